@@ -1,0 +1,47 @@
+// The stand-in's test control: the one door through which tests (never the system's own code)
+// steer the platform: scripted message-box answers, a settable clock and injected faults.
+// Every setting can also come from the environment (KORV_* variables, read once at start-up),
+// so that an end-to-end test can steer the real program.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wincontrol {
+
+// Message boxes. While an answer is scripted, MessageBoxA returns it without showing anything
+// and records the box; answers are used in order, the last one repeating.
+// KORV_MSGBOX_ANSWERS=6,7,1 scripts the same from the environment.
+struct MessageBoxRecord {
+  std::string text_utf8;
+  std::string caption_utf8;
+  unsigned type;
+  int answer;
+};
+void script_message_box_answers(std::vector<int> answers);
+void clear_message_box_script();
+std::vector<MessageBoxRecord> message_boxes();  // the boxes recorded so far
+void clear_message_box_records();
+
+// The clock behind timeGetTime and GetTickCount. Once set, it moves only when the test moves it
+// (Sleep then advances it instead of sleeping). KORV_CLOCK_START=ms sets it from the environment.
+void set_clock(uint32_t milliseconds);
+void advance_clock(uint32_t milliseconds);
+void use_real_clock();
+bool clock_is_manual();
+
+// Named faults: the call with that name fails its next `count` times (count < 0: always).
+// KORV_FAULTS=name:count,name:count from the environment.
+void inject_fault(const std::string& name, int count = 1);
+void clear_faults();
+// For the stand-in itself: true (and one use taken) when the named fault is armed.
+bool take_fault(const std::string& name);
+
+// The show command that the process entry hands to WinMain (default SW_SHOWDEFAULT);
+// KORV_SHOW_COMMAND from the environment.
+int show_command();
+
+// Resets every setting above to its start-up state (environment not re-read).
+void reset();
+
+}  // namespace wincontrol

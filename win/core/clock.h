@@ -1,0 +1,17 @@
+// The stand-in's millisecond clock: the machine's monotonic clock, or a clock that only the
+// test control moves.
+#pragma once
+#include <cstdint>
+
+namespace wincore {
+
+uint32_t clock_now();  // milliseconds, wrapping at 32 bits like the platform's tick count
+void clock_set(uint32_t ms);
+void clock_advance(uint32_t ms);
+void clock_use_real();
+bool clock_is_manual();
+
+// Waits for `ms` milliseconds: real sleep, or an advance of the manual clock.
+void clock_sleep(uint32_t ms);
+
+}  // namespace wincore
