@@ -116,6 +116,7 @@ void reset() {
     s.faults.clear();
   }
   wincore::clock_use_real();
+  clear_input_script();
 }
 
 }  // namespace wincontrol
