@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "host/graphics_control.h"
+#include "user32/window_registry.h"
 
 namespace winhost {
 namespace {
@@ -35,14 +36,23 @@ void present(HWND, const winpixel::Surface& picture, bool new_frame, bool vsync)
 
 void set_fullscreen(HWND, bool, int, int) {}
 
-bool client_size(HWND, int& width, int& height) {
-  width = 640;
-  height = 480;
-  return true;
+bool client_size(HWND window, int& width, int& height) {
+  return wincore::with_window(window, [&](wincore::Window& w) {
+    width = w.client.right - w.client.left;
+    height = w.client.bottom - w.client.top;
+  });
 }
 
-POINT client_origin(HWND) { return {0, 0}; }
+POINT client_origin(HWND window) {
+  POINT origin{0, 0};
+  wincore::with_window(window, [&](wincore::Window& w) {
+    origin = {w.rect.left + w.frame.left, w.rect.top + w.frame.top};
+  });
+  return origin;
+}
 
 int display_refresh_rate() { return wingfx::refresh_rate(); }
+
+void wait_for_vertical_blank() { wait_for_refresh(); }
 
 }  // namespace winhost

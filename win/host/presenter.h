@@ -21,5 +21,7 @@ bool client_size(HWND window, int& width, int& height);
 POINT client_origin(HWND window);
 
 int display_refresh_rate();
+// Returns at the display's next refresh.
+void wait_for_vertical_blank();
 
 }  // namespace winhost
