@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/dddraw.h"
 #include "platform/ddinit.h"
 #include "platform/textutil.h"
 #include "platform/window.h"

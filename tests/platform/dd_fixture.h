@@ -81,6 +81,17 @@ class DDFixture : public TempDirTest {
     return image;
   }
 
+  // An 8-bit w x h picture in the palette's colours, every pixel of palette number n.
+  std::string IndexedBitmap(const std::string& name, int w, int h, int n) {
+    testbmp::Image image;
+    image.width = w;
+    image.height = h;
+    image.bpp = 8;
+    for (int i = 0; i < 256; ++i) image.colors.push_back(PaletteColour(i));
+    image.pixels.assign(size_t(w) * h, uint32_t(n));
+    return Bitmap(name, image);
+  }
+
   // The palette bitmap: an 8-bit 16 x 24 picture whose top-left pixel is the transparent colour
   // (index 0) and whose 16 x 16 block at row 8 holds index i at block position i.
   std::string PaletteBitmap() {
@@ -93,13 +104,21 @@ class DDFixture : public TempDirTest {
     for (int i = 0; i < 256; ++i) image.pixels[size_t(8 + i / 16) * 16 + i % 16] = uint32_t(i);
     return Bitmap("bmp/Palette.bmp", image);
   }
-  // Entry 0 is the transparent colour (magenta); the others are distinct and exact at 5 bits per
-  // channel, so that every depth shows the same colours.
+  // Entry 0 is the transparent colour (magenta); the others are distinct, also at 5 bits per
+  // channel.
   static uint32_t PaletteColour(int i) {
     if (i == 0) return 0xFF00FF;
     auto expand = [](uint32_t v5) { return v5 * 255 / 31; };
     return expand(uint32_t(i % 32)) << 16 | expand(uint32_t(i / 32 * 4 + 1)) << 8 | expand(uint32_t(i * 5 % 32));
   }
+
+  // An 8-bit colour as a surface with 5 bits per channel holds it.
+  static uint32_t At5Bits(uint32_t rgb) {
+    auto ch = [](uint32_t v) { return v * 31 / 255 * 255 / 31; };
+    return ch(rgb >> 16 & 0xFF) << 16 | ch(rgb >> 8 & 0xFF) << 8 | ch(rgb & 0xFF);
+  }
+  // Text as the stand-in records it (UTF-8), from a literal kept in UTF-8.
+  static std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
   // Takes the palette and the transparent colour from the palette bitmap, as start-up does.
   void LoadPalette() {
@@ -127,7 +146,12 @@ class DDFixture : public TempDirTest {
   DWORD RgbOf(SURFACEDATA* lpSD, int x, int y) { return PixelOf(lpSD, x, y) & 0xFFFFFF; }
 
   int Count(const char* name) { return wincontrol::graphics_call_count(name); }
-  std::string Log() { return ReadFile("Report_Game.txt"); }
+  // The report log with its line ends as the program wrote them.
+  std::string Log() {
+    std::string text = ReadFile("Report_Game.txt");
+    std::erase(text, '\r');
+    return text;
+  }
 
   HWND hWnd_ = nullptr;
   SURFACEDATA surfaces_[kSurfaces];

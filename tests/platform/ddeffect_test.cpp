@@ -12,7 +12,7 @@ class DDEffectTest : public DDFixture {
   void StartWhite(bool d3d, int bpp, int windowed = 1) {
     ASSERT_TRUE(Start(d3d, bpp, windowed));
     LoadPalette();
-    white_ = Bitmap("bmp/White.bmp", Solid(64, 64, 0xFFFFFF));
+    white_ = Bitmap("bmp/White.bmp", Solid(128, 128, 0xFFFFFF));
     ASSERT_EQ(DDCreateSurfaceFromFile(&surfaces_[1], white_.c_str(), 0, bpp, 0, 0, 0, 0, 0, 0, 0), 0);
     DDBlt(&BackBuffer, 0, 0, 64, 64, &surfaces_[1], 0, 0, DDBLT_OPAQUE);
   }
@@ -167,12 +167,13 @@ TEST_F(DDEffectTest, ChangeColorReplacesListedColoursInsideTheRectangle) {
       oldColours[i] = {BYTE(o >> 16), BYTE(o >> 8), BYTE(o), 0};
       newColours[i] = {BYTE(n >> 16), BYTE(n >> 8), BYTE(n), 0};
     }
+    auto Shown = [bpp](uint32_t rgb) { return bpp == 16 ? At5Bits(rgb) : rgb; };
     ASSERT_TRUE(DDChangeColor(lpSD, -4, 0, 10, 100, newColours, oldColours, 2));
-    EXPECT_EQ(RgbOf(lpSD, 0, 0), PaletteColour(30));
-    EXPECT_EQ(RgbOf(lpSD, 1, 0), PaletteColour(31));
+    EXPECT_EQ(RgbOf(lpSD, 0, 0), Shown(PaletteColour(30)));
+    EXPECT_EQ(RgbOf(lpSD, 1, 0), Shown(PaletteColour(31)));
     EXPECT_EQ(PixelOf(lpSD, 2, 0), 0u);
-    EXPECT_EQ(RgbOf(lpSD, 5, 5), PaletteColour(30));
-    EXPECT_EQ(RgbOf(lpSD, 6, 5), PaletteColour(20));  // outside the rectangle
+    EXPECT_EQ(RgbOf(lpSD, 5, 5), Shown(PaletteColour(30)));
+    EXPECT_EQ(RgbOf(lpSD, 6, 5), Shown(PaletteColour(20)));  // outside the rectangle
     EXPECT_EQ(PixelOf(lpSD, 0, 0) >> 24, 255u);
     DDUnInit();
   }

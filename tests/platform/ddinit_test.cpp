@@ -98,7 +98,7 @@ TEST_F(DDInitTest, OneBeginScenePerFrame) {
 
 TEST_F(DDInitTest, RefusedBeginSceneIsReportedAndDrawsNothing) {
   ASSERT_TRUE(Start(true, 32));
-  wincontrol::inject_fault("BeginScene");
+  wincontrol::inject_fault("BeginScene", 2);
   EXPECT_FALSE(DDBeginScene());
   EXPECT_EQ(DDFillRectColor(&BackBuffer, 0, 0, 10, 10, 0xFFFF0000), 0);
   EXPECT_NE(Log().find("BeginScene Err"), std::string::npos);

@@ -23,7 +23,7 @@ class DDRestoreTest : public DDFixture {
   void LoadSurfaces(bool d3d, int bpp, int windowed) {
     ASSERT_TRUE(Start(d3d, bpp, windowed));
     LoadPalette();
-    std::string path = Bitmap("bmp/Title.bmp", Solid(32, 32, PaletteColour(12)));
+    std::string path = IndexedBitmap("bmp/Title.bmp", 32, 32, 12);
     table_[1].Set(path.c_str(), 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0, 0, 0, 0, 0, 0);
     table_[2].Set("E", 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0, 0, 0, 0, 64, 64);
     table_[3].Set(path.c_str(), 0, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0, 0, 0);

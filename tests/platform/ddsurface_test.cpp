@@ -84,8 +84,8 @@ TEST_F(DDSurfaceTest, MissingBitmaps) {
   int required[] = {1, 2};
   EXPECT_FALSE(DDLoadSurfaces(surfaces_, required, 2));
   ASSERT_EQ(wincontrol::message_boxes().size(), 1u);
-  EXPECT_EQ(wincontrol::message_boxes()[0].text_utf8, "bmp\\Absent.bmp の読み込みに失敗！");
-  EXPECT_EQ(wincontrol::message_boxes()[0].caption_utf8, "エラー");
+  EXPECT_EQ(wincontrol::message_boxes()[0].text_utf8, Utf8(u8"bmp\\Absent.bmp の読み込みに失敗！"));
+  EXPECT_EQ(wincontrol::message_boxes()[0].caption_utf8, Utf8(u8"エラー"));
 }
 
 TEST_F(DDSurfaceTest, ATextureThatCannotBeMadeFailsARequiredRow) {
@@ -96,7 +96,7 @@ TEST_F(DDSurfaceTest, ATextureThatCannotBeMadeFailsARequiredRow) {
   int numbers[] = {1};
   EXPECT_FALSE(DDLoadSurfaces(surfaces_, numbers, 1));
   ASSERT_EQ(wincontrol::message_boxes().size(), 1u);
-  EXPECT_EQ(wincontrol::message_boxes()[0].text_utf8, "bmp\\A.bmp の読み込みに失敗！");
+  EXPECT_EQ(wincontrol::message_boxes()[0].text_utf8, Utf8(u8"bmp\\A.bmp の読み込みに失敗！"));
   EXPECT_NE(Log().find("テクスチャの作成に失敗。(bmp\\A.bmp)"), std::string::npos);
 }
 
@@ -136,7 +136,7 @@ TEST_F(DDSurfaceTest, PaletteAndTransparentColourFromThePaletteBitmap) {
     LoadPalette();
     for (int i : {1, 2, 100, 255})
       EXPECT_EQ(DWORD(DDPalette[i].peRed) << 16 | DWORD(DDPalette[i].peGreen) << 8 | DDPalette[i].peBlue,
-                PaletteColour(i))
+                bpp == 16 ? At5Bits(PaletteColour(i)) : PaletteColour(i))
           << i;
     EXPECT_EQ(DDPalette[1].peFlags, 255);
     if (bpp == 32) {
