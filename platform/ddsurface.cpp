@@ -359,7 +359,7 @@ bool CopyThroughGdi(SURFACEDATA* lpSD, const DibFile& dib, int mirrorW, int mirr
     copied = w >= cellW && h >= cellH;
     for (int cy = 0; cy + cellH <= h; cy += cellH) {
       for (int cx = 0; cx + cellW <= w; cx += cellW) {
-        int dx = mirrorW ? cx + cellW - 1 : cx, dy = mirrorH ? cy + cellH - 1 : cy;
+        int dx = mirrorW ? cx + cellW : cx, dy = mirrorH ? cy + cellH : cy;
         int dw = mirrorW ? -cellW : cellW, dh = mirrorH ? -cellH : cellH;
         copied = StretchBlt(target, dx, dy, dw, dh, source, cx, cy, cellW, cellH, SRCCOPY) != FALSE && copied;
       }

@@ -150,3 +150,80 @@ TEST_F(DDInitTest, VirtualBackBufferRedirectsToTheBackBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+using DDDirectDrawInitTest = DDFixture;
+
+TEST_F(DDDirectDrawInitTest, FullScreenRefusedRefreshRateFallsBack) {
+  wincontrol::inject_fault("SetDisplayMode.RefreshRate", -1);
+  ASSERT_TRUE(DDInit(0, hWnd_, 640, 480, 16, 1, 0, 1, 60, 1, surfaces_, table_, kSurfaces));
+  EXPECT_EQ(GetWindowLongA(hWnd_, GWL_STYLE), LONG(WS_POPUP));
+  EXPECT_EQ(GetWindowLongA(hWnd_, GWL_EXSTYLE), LONG(WS_EX_TOPMOST));
+  EXPECT_EQ(PrimarySD.nWidth, 640);
+  EXPECT_EQ(ScreenCopySD.nMemoryKind, 1);
+  EXPECT_NE(lpDDPal, nullptr);
+  // R5G6B5 from the primary's masks.
+  EXPECT_EQ(TexturePixelFormat.nShiftR, 11);
+  EXPECT_EQ(TexturePixelFormat.nMaxG, 63);
+  EXPECT_EQ(TexturePixelFormat.nShiftB, 0);
+  DDUnInit();
+  wincontrol::inject_fault("SetDisplayMode", -1);
+  EXPECT_FALSE(DDInit(0, hWnd_, 640, 480, 16, 1, 0, 1, 60, 1, surfaces_, table_, kSurfaces));
+  EXPECT_NE(Log().find("SetDisplayMode Err"), std::string::npos);
+}
+
+TEST_F(DDDirectDrawInitTest, StartFailuresByStep) {
+  struct Case {
+    const char* fault;
+    int windowed;
+    const char* line;
+  } cases[] = {
+      {"DirectDrawCreateEx", 1, "DirectDrawCreateEx Err"}, {"SetCooperativeLevel", 0, "SetCooperativeLevel Err"},
+      {"CreateSurface", 0, "Primary CreateSurface Err"},   {"GetAttachedSurface", 0, "GetAttachedSurface Err"},
+      {"CreatePalette", 1, "CreatePalette Err"},           {"SetPalette", 0, "SetPalette Err"},
+      {"CreateClipper", 1, "CreateClipper Err"},           {"SetHWnd", 1, "SetHWnd Err"},
+      {"SetClipper", 1, "SetClipper Err"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    wincontrol::inject_fault(c.fault, -1);
+    wincontrol::set_desktop_bpp(8);
+    EXPECT_FALSE(DDInit(0, hWnd_, 640, 480, 8, 0, c.windowed, 1, 60, 0, surfaces_, table_, kSurfaces));
+    EXPECT_NE(Log().find(c.line), std::string::npos);
+    EXPECT_EQ(DDStarted, 0);
+    wincontrol::clear_faults();
+    DDUnInit();
+  }
+}
+
+TEST_F(DDDirectDrawInitTest, WindowTakesTheClientAreaAndTheDesktopDepth) {
+  MoveWindow(hWnd_, 40, 30, 320, 240, FALSE);
+  wincontrol::set_desktop_bpp(16);
+  ASSERT_TRUE(DDInit(0, hWnd_, 640, 480, 32, 0, 1, 1, 60, 0, surfaces_, table_, kSurfaces));
+  EXPECT_EQ(DDBpp, 16);
+  EXPECT_EQ(BackBuffer.nWidth, 320);
+  EXPECT_EQ(BackBuffer.nHeight, 240);
+  EXPECT_EQ(DDClientRect.left, 40);
+  EXPECT_EQ(DDClientRect.bottom, 270);
+  EXPECT_NE(lpDDPal, nullptr);
+  EXPECT_NE(lpDDClipper, nullptr);
+}
+
+TEST_F(DDDirectDrawInitTest, FullScreenMessageBoxGoesThroughTheLayer) {
+  EXPECT_EQ(MesBox("a", "b", MB_OK), IDOK);  // before the start: the system's box
+  ASSERT_TRUE(DDInit(0, hWnd_, 640, 480, 16, 0, 0, 1, 60, 0, surfaces_, table_, kSurfaces));
+  EXPECT_EQ(ShowCursor(TRUE), 0);  // hidden by the start
+  ShowCursor(FALSE);
+  wincontrol::script_message_box_answers({IDYES});
+  EXPECT_EQ(MesBox("text", "caption", MB_YESNO), IDYES);
+  EXPECT_LT(ShowCursor(TRUE), 1);  // hidden again after the box
+  ShowCursor(FALSE);
+  ASSERT_EQ(wincontrol::message_boxes().size(), 2u);
+  EXPECT_EQ(wincontrol::message_boxes()[1].text_utf8, "text");
+  DDUnInit();
+  EXPECT_EQ(DDStarted, 0);
+  EXPECT_EQ(MesBox("after", "b", MB_OK), IDYES);  // after the release: the system's box again
+}
+
+}  // namespace

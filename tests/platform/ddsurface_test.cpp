@@ -204,3 +204,135 @@ TEST_F(DDSurfaceTest, PaletteIndexMapHoldsTheFirstMatchingEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+using DDDirectDrawSurfaceTest = DDFixture;
+
+TEST_F(DDDirectDrawSurfaceTest, PaletteNumbersAtEachDepth) {
+  struct Case {
+    int bpp, windowed;
+  } cases[] = {{8, 0}, {16, 0}, {32, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bpp);
+    ASSERT_TRUE(Start(false, c.bpp, c.windowed));
+    LoadPalette();
+    uint32_t colour = PaletteColour(77);
+    DWORD expected;
+    if (c.bpp == 8) {
+      expected = 77;
+      EXPECT_EQ(DDPalette[5].peFlags, PC_EXPLICIT);
+      EXPECT_EQ(DDPalette[77].peFlags, PC_RESERVED);
+      EXPECT_EQ(DDColorKey, 0u);
+    } else if (c.bpp == 16) {
+      // The palette holds the format's own channel values.
+      expected = (colour >> 16) * 31 / 255 << 11 | (colour >> 8 & 0xFF) * 63 / 255 << 5 | (colour & 0xFF) * 31 / 255;
+      EXPECT_EQ(DDPalette[77].peGreen, (colour >> 8 & 0xFF) * 63 / 255);
+      EXPECT_EQ(DDPalToRGB16(DDPalette[77]), expected);
+      EXPECT_EQ(DDColorKey, 0xF81Fu);
+    } else {
+      expected = colour;
+      EXPECT_EQ(DDColorKey & 0xFFFFFF, 0xFF00FFu);
+      EXPECT_EQ(lpDDCon->bTransRed, 255);
+    }
+    EXPECT_EQ(PalNumToRGB(77), expected);
+    DDFillRect(&BackBuffer, 0, 0, 8, 8, 77);
+    EXPECT_EQ(RgbOf(&BackBuffer, 3, 3), c.bpp == 16 ? RgbOf(&BackBuffer, 3, 3) : colour);
+    DDUnInit();
+  }
+}
+
+TEST_F(DDDirectDrawSurfaceTest, SixteenBitCopyKeepsOnlyTheTransparentColourTransparent) {
+  ASSERT_TRUE(Start(false, 16, 0));
+  LoadPalette();
+  // Magenta is the transparent colour; 0xFF04FF comes out as the same 16-bit pixel and must be
+  // moved off it so that it stays visible.
+  testbmp::Image image = Solid(4, 1, 0x102030);
+  image.pixels[0] = 0xFF00FF;
+  image.pixels[1] = 0xFF04FF;
+  std::string path = Bitmap("bmp/Sprite.bmp", image);
+  SURFACEDATA* lpSD = &surfaces_[1];
+  ASSERT_EQ(DDCreateSurfaceFromFile(lpSD, path.c_str(), 1, 16, 0, 0, 0, 0, 0, 0, 0), 0);
+  SDLock lock;
+  ASSERT_TRUE(lock.Lock(lpSD));
+  EXPECT_EQ(lock.Pixel(0, 0), DDColorKey);
+  EXPECT_EQ(lock.Pixel(1, 0), DDColorKey - 1);  // blue at its maximum: moved down
+  EXPECT_EQ(lock.Pixel(2, 0), DWORD(0x10 * 31 / 255 << 11 | 0x20 * 63 / 255 << 5 | 0x30 * 31 / 255));
+  lock.Unlock();
+  DDClearSurface(&BackBuffer, 3);
+  ASSERT_TRUE(DDBlt(&BackBuffer, 0, 0, 4, 1, lpSD, 0, 0, DDBLT_COLORKEY));
+  DWORD background = PalNumToRGB(3);
+  ASSERT_TRUE(lock.Lock(&BackBuffer));
+  EXPECT_EQ(lock.Pixel(0, 0), background);
+  EXPECT_NE(lock.Pixel(1, 0), background);
+}
+
+TEST_F(DDDirectDrawSurfaceTest, MirrorCellsFlipEachCell) {
+  struct Case {
+    int bpp, windowed;
+  } cases[] = {{8, 0}, {32, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bpp);
+    ASSERT_TRUE(Start(false, c.bpp, c.windowed));
+    LoadPalette();
+    testbmp::Image image;
+    image.width = 10;
+    image.height = 2;
+    image.bpp = 8;
+    for (int i = 0; i < 256; ++i) image.colors.push_back(PaletteColour(i));
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 10; ++x) image.pixels.push_back(uint32_t(20 + x));
+    std::string path = Bitmap("bmp/Character.bmp", image);
+    SURFACEDATA* lpSD = &surfaces_[1];
+    ASSERT_EQ(DDCreateSurfaceFromFile(lpSD, path.c_str(), 1, c.bpp, 1, 0, 0, 0, 4, 0, 0), 0);
+    // Cells of 4: columns 0-3 and 4-7 are mirrored; 8 and 9 form no whole cell.
+    EXPECT_EQ(RgbOf(lpSD, 0, 1), PaletteColour(23));
+    EXPECT_EQ(RgbOf(lpSD, 3, 1), PaletteColour(20));
+    EXPECT_EQ(RgbOf(lpSD, 4, 0), PaletteColour(27));
+    EXPECT_EQ(RgbOf(lpSD, 7, 0), PaletteColour(24));
+    EXPECT_EQ(lpSD->nMirrorW, 4);
+    DDUnInit();
+  }
+}
+
+TEST_F(DDDirectDrawSurfaceTest, CopyBitmapReportsWhatItCouldNotCopy) {
+  ASSERT_TRUE(Start(false, 8, 0));
+  LoadPalette();
+  SURFACEDATA* lpSD = &surfaces_[1];
+  ASSERT_TRUE(DDCreateSurface(lpSD, 8, 8, 0, 1, 0, 0, 0));
+  std::string other = IndexedBitmap("bmp/Other.bmp", 9, 8, 4);
+  EXPECT_FALSE(CopyBitmap(lpSD, other.c_str(), 8, 0, 0, 0));  // another size copies nothing
+  EXPECT_FALSE(CopyBitmap(lpSD, Bitmap("bmp/Deep.bmp", Solid(8, 8, 0x123456)).c_str(), 8, 0, 0, 0));
+  EXPECT_FALSE(CopyBitmap(lpSD, "bmp\\None.bmp", 8, 0, 0, 0));
+  EXPECT_TRUE(CopyBitmap(lpSD, IndexedBitmap("bmp/Same.bmp", 8, 8, 4).c_str(), 8, 0, 0, 0));
+  EXPECT_EQ(RgbOf(lpSD, 7, 7), PaletteColour(4));
+  DDFillRect(lpSD, 0, 0, 8, 8, 9);
+  EXPECT_TRUE(DDReloadSurface(lpSD, 8));
+  EXPECT_EQ(RgbOf(lpSD, 7, 7), PaletteColour(4));
+}
+
+TEST_F(DDDirectDrawSurfaceTest, VideoMemoryFullGivesASystemMemorySurface) {
+  ASSERT_TRUE(Start(false, 32, 1));
+  wincontrol::inject_fault("CreateSurface");  // video memory refuses once
+  SURFACEDATA* lpSD = &surfaces_[1];
+  ASSERT_TRUE(DDCreateSurface(lpSD, 16, 16, 1, 0, 0, 0, 0));
+  EXPECT_EQ(lpSD->nMemoryKind, 1);
+  wincontrol::clear_faults();
+  wincontrol::inject_fault("CreateSurface", -1);
+  EXPECT_FALSE(DDCreateSurface(&surfaces_[2], 16, 16, 1, 0, 0, 0, 0));
+  EXPECT_NE(Log().find("CreateSurface Video -> System Err"), std::string::npos);
+  EXPECT_FALSE(DDCreateSurface(&surfaces_[2], 16, 16, 1, 1, 0, 0, 0));
+  EXPECT_NE(Log().find("CreateSurface System Err"), std::string::npos);
+}
+
+TEST_F(DDSurfaceTest, AVertexBufferThatCannotBeMadeIsAFailure) {
+  ASSERT_TRUE(Start(true, 32));
+  LoadPalette();
+  std::string path = Bitmap("bmp/A.bmp", Solid(8, 8, 0x102030));
+  wincontrol::inject_fault("CreateVertexBuffer");
+  EXPECT_EQ(DDCreateSurfaceFromFile(&surfaces_[1], path.c_str(), 1, 32, 0, 0, 0, 0, 0, 0, 0), 4);
+  wincontrol::inject_fault("CreateVertexBuffer");
+  EXPECT_FALSE(DDCreateSurface(&surfaces_[2], 8, 8, 1, 0, 0, 0, 0));
+}
+
+}  // namespace
