@@ -82,25 +82,23 @@ class DDFixture : public TempDirTest {
   }
 
   // An 8-bit w x h picture in the palette's colours, every pixel of palette number n.
-  std::string IndexedBitmap(const std::string& name, int w, int h, int n) {
+  static testbmp::Image IndexedImage(int w, int h, int n) {
     testbmp::Image image;
     image.width = w;
     image.height = h;
     image.bpp = 8;
     for (int i = 0; i < 256; ++i) image.colors.push_back(PaletteColour(i));
     image.pixels.assign(size_t(w) * h, uint32_t(n));
-    return Bitmap(name, image);
+    return image;
+  }
+  std::string IndexedBitmap(const std::string& name, int w, int h, int n) {
+    return Bitmap(name, IndexedImage(w, h, n));
   }
 
   // The palette bitmap: an 8-bit 16 x 24 picture whose top-left pixel is the transparent colour
   // (index 0) and whose 16 x 16 block at row 8 holds index i at block position i.
   std::string PaletteBitmap() {
-    testbmp::Image image;
-    image.width = 16;
-    image.height = 24;
-    image.bpp = 8;
-    for (int i = 0; i < 256; ++i) image.colors.push_back(PaletteColour(i));
-    image.pixels.assign(16 * 24, 0);
+    testbmp::Image image = IndexedImage(16, 24, 0);
     for (int i = 0; i < 256; ++i) image.pixels[size_t(8 + i / 16) * 16 + i % 16] = uint32_t(i);
     return Bitmap("bmp/Palette.bmp", image);
   }

@@ -13,13 +13,10 @@ class DDCompareTest : public DDFixture {
   // An 8-bit 64 x 32 sheet in the palette's colours: index 0 (transparent) on a diagonal band,
   // other cells of 4 x 4 pixels in distinct colours.
   std::string SheetBitmap() {
-    testbmp::Image image;
-    image.width = 64;
-    image.height = 64;
-    image.bpp = 8;
-    for (int i = 0; i < 256; ++i) image.colors.push_back(PaletteColour(i));
+    testbmp::Image image = IndexedImage(64, 64, 0);
     for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) image.pixels.push_back((x + y) % 9 == 0 ? 0 : uint32_t(10 + x / 4 + 16 * (y / 4) % 230));
+      for (int x = 0; x < 64; ++x)
+        image.pixels[size_t(y) * 64 + x] = (x + y) % 9 == 0 ? 0 : uint32_t(10 + x / 4 + 16 * (y / 4) % 230);
     return Bitmap("bmp/Sheet.bmp", image);
   }
 

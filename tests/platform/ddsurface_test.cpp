@@ -275,13 +275,9 @@ TEST_F(DDDirectDrawSurfaceTest, MirrorCellsFlipEachCell) {
     SCOPED_TRACE(c.bpp);
     ASSERT_TRUE(Start(false, c.bpp, c.windowed));
     LoadPalette();
-    testbmp::Image image;
-    image.width = 10;
-    image.height = 2;
-    image.bpp = 8;
-    for (int i = 0; i < 256; ++i) image.colors.push_back(PaletteColour(i));
+    testbmp::Image image = IndexedImage(10, 2, 0);
     for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 10; ++x) image.pixels.push_back(uint32_t(20 + x));
+      for (int x = 0; x < 10; ++x) image.pixels[size_t(y) * 10 + x] = uint32_t(20 + x);
     std::string path = Bitmap("bmp/Character.bmp", image);
     SURFACEDATA* lpSD = &surfaces_[1];
     ASSERT_EQ(DDCreateSurfaceFromFile(lpSD, path.c_str(), 1, c.bpp, 1, 0, 0, 0, 4, 0, 0), 0);
