@@ -445,9 +445,10 @@ void DDUnInit() {
     DDReleaseSurfaceObjects(&ScreenCopySD);
     if (lpDD->Release() > 0) MessageBoxA(nullptr, "解放漏れがあります", "DirectDraw", MB_ICONERROR);
     lpDD = nullptr;
-    delete lpDDCon;
-    lpDDCon = nullptr;
   }
+  // A start that failed before its DirectDraw object existed leaves only the context.
+  delete lpDDCon;
+  lpDDCon = nullptr;
   if (lpD3D) {
     ReleaseSurfaceArray();
     DDReleaseSurfaceObjects(&WorkSD);

@@ -194,6 +194,7 @@ TEST_F(DDDirectDrawInitTest, StartFailuresByStep) {
     EXPECT_EQ(DDStarted, 0);
     wincontrol::clear_faults();
     DDUnInit();
+    EXPECT_EQ(lpDDCon, nullptr);  // a released back end reads as not active
   }
 }
 
