@@ -110,8 +110,11 @@ bool BeginD3DSurface(SURFACEDATA* lpSD, const char* lpType, const char* lpFile, 
   std::strcpy(lpSD->szSurfaceType, lpType);
   CopyName(lpSD->szFileName, lpFile);
   dt->MemoryType = DTMEMORYTYPE(memoryType);
-  dt->lpSurface = dt->lpSystemSurface = nullptr;
-  dt->lpTexture = nullptr;
+  // A surface made again without a release first lets go of what it held.
+  ReleaseObject(dt->lpSurface);
+  ReleaseObject(dt->lpSystemSurface);
+  ReleaseObject(dt->lpTexture);
+  ReleaseObject(dt->lpVertexBuffer);
   dt->bColorKey = keyed;
   if (shared) return true;
   dt->nSerial = lpDTCon->nNextSerial++;

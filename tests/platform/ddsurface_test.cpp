@@ -41,6 +41,11 @@ TEST_F(DDSurfaceTest, BitmapLoadsWithItsKeyAndSizeRoundedForTheDevice) {
   EXPECT_EQ(PixelOf(lpSD, 0, 0), 0u);  // the transparent colour became transparent black
   EXPECT_EQ(PixelOf(lpSD, 1, 0), 0xFF336699u);
   EXPECT_EQ(SurfaceList.back(), lpSD);
+  // Made again in place without a release: the old texture goes, the list keeps one entry.
+  size_t listed = SurfaceList.size();
+  ASSERT_EQ(DDCreateSurfaceFromFile(lpSD, table_[1].szFile, 1, 32, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(SurfaceList.size(), listed);
+  EXPECT_EQ(PixelOf(lpSD, 1, 0), 0xFF336699u);
 }
 
 TEST_F(DDSurfaceTest, TextureSizeRules) {
