@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace winpixel {
 namespace {
@@ -93,6 +94,33 @@ uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t fs, uint32_t fd) {
   return out;
 }
 
+// Source-alpha blending of two 32-bit pixels, two channels at a time; per channel exactly
+// (s x a + d x (255 - a) + 127) / 255, which ((x + 128) + ((x + 128) >> 8)) >> 8 computes.
+inline uint32_t blend_src_alpha(uint32_t src, uint32_t dst) {
+  uint32_t a = src >> 24, ia = 255 - a;
+  uint32_t rb = (src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * ia + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((src >> 8) & 0xFF00FFu) * a + ((dst >> 8) & 0xFF00FFu) * ia + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// The stage's result for one texel when every other argument is the same over the triangle.
+struct FlatStage {
+  int color_op, alpha_op;
+  int color_arg1, color_arg2, alpha_arg1, alpha_arg2;
+  uint32_t diffuse, tfactor;
+  uint32_t arg(int which, uint32_t texel) const {
+    return which == kArgTexture ? texel : which == kArgTFactor ? tfactor : diffuse;
+  }
+  uint32_t operator()(uint32_t texel) const {
+    if (color_op == kOpDisable) return diffuse;
+    uint32_t color = apply(color_op, arg(color_arg1, texel), arg(color_arg2, texel), diffuse);
+    uint32_t alpha = apply(alpha_op, arg(alpha_arg1, texel), arg(alpha_arg2, texel), diffuse);
+    return (color & 0xFFFFFFu) | (alpha & 0xFF000000u);
+  }
+};
+
 int wrap(int t, int size, int mode) {
   if (unsigned(t) < unsigned(size)) return t;
   if (mode == kAddressClamp) return t < 0 ? 0 : size - 1;
@@ -140,6 +168,68 @@ void draw_triangle(Surface& target, const Vertex& a0, const Vertex& b0, const Ve
   const bool needs_texture = tex && (s.color_arg1 == kArgTexture || s.color_arg2 == kArgTexture ||
                                      s.alpha_arg1 == kArgTexture || s.alpha_arg2 == kArgTexture);
   constexpr double kFix = 4294967296.0;
+
+  // The common case, drawn without per-pixel choices: one diffuse colour, 32-bit texture and
+  // target, opaque or source-alpha blending, stage arguments that are texels or constants.
+  const bool plain_blend = !s.blend || (s.src_blend == kBlendSrcAlpha && s.dst_blend == kBlendInvSrcAlpha);
+  if (flat && dst32 && plain_blend && (!needs_texture || tex32)) {
+    const FlatStage stage{s.color_op,   s.alpha_op,   s.color_arg1, s.color_arg2,
+                          s.alpha_arg1, s.alpha_arg2, a->diffuse,   s.tfactor};
+    // A white diffuse modulated with the texture (or selected away) leaves the texel as it is.
+    const bool texel_itself = needs_texture && s.color_op != kOpDisable &&
+                              stage(0x12345678u) == 0x12345678u && stage(0xFEDCBA98u) == 0xFEDCBA98u;
+    const uint32_t constant = stage(0xFFFFFFFFu);
+    for (int y = y0; y <= y1; ++y) {
+      int lo = clip.left;
+      int hi = clip.right;
+      for (const Edge& e : edges) span_of(e, y, lo, hi);
+      if (lo >= hi) continue;
+      uint32_t* p = reinterpret_cast<uint32_t*>(target.row(y)) + lo;
+      const int n = hi - lo;
+      if (!needs_texture) {
+        const uint32_t src = dst_alpha ? constant : (constant | 0xFF000000u);
+        if (!s.blend) {
+          std::fill(p, p + n, src);
+        } else {
+          for (int i = 0; i < n; ++i) p[i] = blend_src_alpha(constant, dst_alpha ? p[i] : p[i] | 0xFF000000u);
+        }
+        continue;
+      }
+      const double rx = lo - a->x;
+      const double ry = y - a->y;
+      int64_t u = int64_t(std::llround((pu.base + pu.ddx * rx + pu.ddy * ry) * kFix));
+      int64_t v = int64_t(std::llround((pv.base + pv.ddx * rx + pv.ddy * ry) * kFix));
+      const int64_t du = int64_t(std::llround(pu.ddx * kFix));
+      const int64_t dv = int64_t(std::llround(pv.ddx * kFix));
+      const uint32_t sor = dst_alpha ? 0 : 0xFF000000u;
+      // A span that stays on one texture row and inside its width needs no wrapping per pixel.
+      const int tx_first = int(u >> 32), tx_last = int((u + du * (n - 1)) >> 32);
+      const bool one_row = dv == 0 && tx_first >= 0 && tx_first < tw && tx_last >= 0 && tx_last < tw;
+      auto run = [&](auto blend, auto itself) {
+        const uint32_t* texrow = reinterpret_cast<const uint32_t*>(tex->row(wrap(int(v >> 32), th, s.address_v)));
+        for (int i = 0; i < n; ++i, u += du) {
+          uint32_t texel;
+          if (one_row) {
+            texel = texrow[u >> 32] | tex_or;
+          } else {
+            const uint32_t* r = reinterpret_cast<const uint32_t*>(tex->row(wrap(int(v >> 32), th, s.address_v)));
+            texel = r[wrap(int(u >> 32), tw, s.address_u)] | tex_or;
+            v += dv;
+          }
+          uint32_t src = itself ? texel : stage(texel);
+          p[i] = blend ? blend_src_alpha(src, p[i] | sor) : src | sor;
+        }
+      };
+      if (s.blend) {
+        if (texel_itself) run(std::true_type(), std::true_type());
+        else run(std::true_type(), std::false_type());
+      } else {
+        if (texel_itself) run(std::false_type(), std::true_type());
+        else run(std::false_type(), std::false_type());
+      }
+    }
+    return;
+  }
 
   for (int y = y0; y <= y1; ++y) {
     int lo = clip.left;
