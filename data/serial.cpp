@@ -310,3 +310,13 @@ bool SerialRecord::LoadNewestNumbered(const char* lpPath, const char* lpExt, boo
   }
   return false;
 }
+
+const Vector<MemberDesc>& SerialRecord::DeclaredMembers() {
+  DeclareMembers(nDataVersion);
+  return m_vMembers;
+}
+
+const Vector<std::string*>& SerialRecord::DeclaredStrings() {
+  DeclareMembers(nDataVersion);
+  return m_vStrings;
+}

@@ -89,6 +89,10 @@ class SerialRecord {
   // goes to `pChosen` when given.
   bool LoadNewestNumbered(const char* lpPath, const char* lpExt, bool bStrip, std::string* pChosen = nullptr);
 
+  // The declarations of the current version, for inspecting a record as it is stored.
+  const Vector<MemberDesc>& DeclaredMembers();
+  const Vector<std::string*>& DeclaredStrings();
+
  protected:
   void ClearMembers();
   void AddMember(int* pValue, int nCount = 1);
