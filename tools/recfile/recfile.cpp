@@ -64,13 +64,14 @@ class Json {
   // The record's block; `lists` adds its lists as further keys.
   void Record(SerialRecord& rec, const std::function<void()>& lists = {}) {
     m_str += "{\"members\":[";
-    const Vector<MemberDesc>& members = rec.DeclaredMembers();
+    const Declarations decl = rec.Declared();
+    const Vector<MemberDesc>& members = decl.vMembers;
     for (size_t i = 0; i < members.size(); i++) {
       if (i) m_str += ',';
       Member(members[i]);
     }
     m_str += "],\"strings\":[";
-    const Vector<std::string*>& strings = rec.DeclaredStrings();
+    const Vector<std::string*>& strings = decl.vStrings;
     for (size_t i = 0; i < strings.size(); i++) {
       if (i) m_str += ',';
       Str(*strings[i]);
