@@ -190,7 +190,6 @@ class SerialRecord::Declaring {
 
   const Vector<MemberDesc>& Members() const { return m_pDecl->vMembers; }
   const Vector<std::string*>& Strings() const { return m_pDecl->vStrings; }
-  void Redeclare(int nVersion) { m_rec.DeclareMembers(nVersion); }
 
  private:
   struct Stack {
@@ -274,7 +273,6 @@ void SerialRecord::Read(RecordFile* fp) {
       for (int i = 0; i < nStrings && !fp->Failed(); i++) fp->ReadString(*strings[i]);
     }
   }
-  if (nFileVersion != DATA_VERSION) decl.Redeclare(nDataVersion);
 }
 
 void SerialRecord::Write(RecordFile* fp) {
