@@ -119,25 +119,3 @@ void WindowBase::UpdateMouse(int nFlags) {
   if (nFlags & MOUSE_LEFT) m_Mouse.bLeft = (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
   if (nFlags & MOUSE_RIGHT) m_Mouse.bRight = (GetAsyncKeyState(VK_RBUTTON) & 0x8000) != 0;
 }
-
-LRESULT GameWindow::Dispatch(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = WindowBase::Dispatch(hWnd, uMsg, wParam, lParam);
-  if (uMsg == WM_CREATE) OnCreate();
-  return result;
-}
-
-void GameWindow::Reset() {
-  m_hWnd = nullptr;
-  m_hInstance = nullptr;
-  m_rcView = RECT{};
-  m_nPosX = m_nPosY = 0;
-  m_bCreated = 0;
-  m_bFirstMessage = 0;
-}
-
-void GameWindow::SetInstance(WORD wId, int nValue1, int nValue2) {
-  m_wWindowId = wId;
-  m_nInstValue1 = nValue1;
-  m_nInstValue2 = nValue2;
-  m_hInstance = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(GetWindowLongA(hWndMain, GWL_HINSTANCE)));
-}

@@ -67,8 +67,9 @@ class WindowBase {
 };
 
 // The one game window. Its message procedure is the game's own and is defined with the rest of
-// the game's window handling, which also holds this class's table of virtual operations (its
-// first out-of-line virtual is WndProc), so that everything else stays free of the game.
+// the game's window handling, which therefore also holds this class's table of virtual
+// operations (WndProc is its first out-of-line virtual); every other member is defined here in
+// the header, so that the platform library needs nothing of the game.
 class GameWindow : public WindowBase {
  public:
   int m_bCreated = 0;       // set on WM_CREATE by the procedure
@@ -77,11 +78,28 @@ class GameWindow : public WindowBase {
   GameWindow() { Reset(); }
   LRESULT WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
   ~GameWindow() override = default;
-  LRESULT Dispatch(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT Dispatch(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = WindowBase::Dispatch(hWnd, uMsg, wParam, lParam);
+    if (uMsg == WM_CREATE) OnCreate();
+    return result;
+  }
   virtual void OnCreate() {}
 
-  void Reset();
-  void SetInstance(WORD wId, int nValue1, int nValue2);
+  void Reset() {
+    m_hWnd = nullptr;
+    m_hInstance = nullptr;
+    m_rcView = RECT{};
+    m_nPosX = m_nPosY = 0;
+    m_bCreated = 0;
+    m_bFirstMessage = 0;
+  }
+  // Nothing reads these values; the module instance is the main window's.
+  void SetInstance(WORD wId, int nValue1, int nValue2) {
+    m_wWindowId = wId;
+    m_nInstValue1 = nValue1;
+    m_nInstValue2 = nValue2;
+    m_hInstance = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(GetWindowLongA(hWndMain, GWL_HINSTANCE)));
+  }
 };
 
 extern GameWindow MainWindow;

@@ -185,3 +185,36 @@ TEST_F(WindowTest, MouseStateAndAFailingCursorQuery) {
 }
 
 }  // namespace
+
+// The game defines its window's procedure with its own window handling; this program has only
+// the platform, so it gives the game window a procedure of its own.
+LRESULT GameWindow::WndProc(HWND, UINT uMsg, WPARAM, LPARAM) {
+  if (uMsg == WM_CREATE) m_bCreated = 1;
+  return 7;
+}
+
+namespace {
+
+struct CountingWindow : GameWindow {
+  int nCreates = 0;
+  void OnCreate() override { ++nCreates; }
+};
+
+TEST_F(WindowTest, GameWindowDispatchesToItsProcedureThenOnCreate) {
+  CountingWindow game;
+  EXPECT_EQ(game.m_hWnd, nullptr);
+  HWND hwnd = reinterpret_cast<HWND>(0x1234);
+  EXPECT_EQ(game.Dispatch(hwnd, WM_CREATE, 0, 0), 7);
+  EXPECT_EQ(game.m_hWnd, hwnd);
+  EXPECT_EQ(game.m_bCreated, 1);
+  EXPECT_EQ(game.nCreates, 1);
+  EXPECT_EQ(game.Dispatch(hwnd, WM_PAINT, 0, 0), 7);
+  EXPECT_EQ(game.nCreates, 1);
+  game.SetInstance(1, 0, 0);
+  EXPECT_EQ(game.m_wWindowId, 1);
+  game.Reset();
+  EXPECT_EQ(game.m_hWnd, nullptr);
+  EXPECT_EQ(game.m_bCreated, 0);
+}
+
+}  // namespace
