@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "control.h"
@@ -251,6 +252,31 @@ TEST_F(InputTest, SdlJoystickEvents) {
   SDL_JoystickDetachVirtual(device);
   pump();
   EXPECT_EQ(joyGetPosEx(0, &info), JOYERR_UNPLUGGED);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+TEST_F(InputTest, JoystickNameInTheProgramsCodePageCutAtACharacter) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = 2;
+  desc.nbuttons = 4;
+  desc.name = "AB\u30b8\u30e7\u30a4\u30b9\u30c6\u30a3\u30c3\u30af\u30b3\u30f3\u30c8\u30ed\u30fc\u30e9\u30fc\u6e2c\u5b9a";
+  int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) wininput::on_sdl_event(e);
+  JOYCAPSA caps{};
+  ASSERT_EQ(joyGetDevCapsA(0, &caps, sizeof caps), JOYERR_NOERROR);
+  // "AB" and fourteen two-byte characters fill 30 bytes; the fifteenth would leave its lead
+  // byte alone in the 31st.
+  std::string name = caps.szPname;
+  ASSERT_EQ(name.size(), 30u);
+  EXPECT_EQ(name.substr(0, 4), "AB\x83\x57");  // katakana ji
+  EXPECT_EQ(name.substr(28), "\x83\x89");       // katakana ra, whole
+  SDL_JoystickDetachVirtual(device);
+  while (SDL_PollEvent(&e)) wininput::on_sdl_event(e);
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
