@@ -170,6 +170,7 @@ TEST_F(WindowTest, BarsAndMenuInTheGeometry) {
 }
 
 TEST_F(WindowTest, MouseStateAndAFailingCursorQuery) {
+  WriteFile("EC_Game.txt", "");  // the trace log appends once a run has started it
   TraceLogInit(1, "EC_Game.txt");
   wincontrol::script_key(0, VK_LBUTTON, true);
   window.m_Mouse.pt = POINT{5, 6};
