@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -278,6 +280,42 @@ TEST_F(InputTest, JoystickNameInTheProgramsCodePageCutAtACharacter) {
   SDL_JoystickDetachVirtual(device);
   while (SDL_PollEvent(&e)) wininput::on_sdl_event(e);
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+}  // namespace
+
+namespace {
+
+// The environment is read once per process, so the checks run in a child of this test program.
+TEST(InputEnvironment, KeysJoysticksAndDesktopFromTheEnvironment) {
+  if (std::getenv("KORV_INPUT_CHILD")) {
+    auto down = [](int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; };
+    EXPECT_TRUE(down('X'));  // due at frame 0: there before the first frame
+    EXPECT_FALSE(down('Z'));
+    JOYINFOEX info{};
+    info.dwSize = sizeof info;
+    info.dwFlags = JOY_RETURNX | JOY_RETURNY | JOY_RETURNBUTTONS;
+    EXPECT_EQ(joyGetPosEx(0, &info), JOYERR_UNPLUGGED);
+    wincontrol::step_frames();
+    ASSERT_EQ(joyGetPosEx(0, &info), JOYERR_NOERROR);
+    EXPECT_EQ(info.dwXpos, 0u);
+    EXPECT_EQ(info.dwYpos, 65535u);
+    EXPECT_EQ(info.dwButtons, 3u);
+    wincontrol::step_frames();
+    EXPECT_TRUE(down('Z'));
+    EXPECT_EQ(joyGetPosEx(0, &info), JOYERR_UNPLUGGED);
+    wincontrol::step_frames();
+    EXPECT_FALSE(down('Z'));
+    EXPECT_TRUE(down(VK_RETURN));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+    return;
+  }
+  std::string command =
+      "KORV_INPUT_CHILD=1 KORV_KEYS=0:x:d,2:Z:d,3:90:u,3:0x0D:d KORV_PADS=1:0:0:65535:3,2:0:off "
+      "KORV_DESKTOP=800x600 '" +
+      std::filesystem::read_symlink("/proc/self/exe").string() + "' --gtest_filter=InputEnvironment.* >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace
