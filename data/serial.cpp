@@ -31,7 +31,7 @@ bool RecordFile::ReadBytes(void* pDest, size_t nBytes) {
     m_bFailed = true;
     return false;
   }
-  memcpy(pDest, m_strBytes.data() + m_nPos, nBytes);
+  if (nBytes) memcpy(pDest, m_strBytes.data() + m_nPos, nBytes);
   m_nPos += nBytes;
   return true;
 }
