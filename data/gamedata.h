@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "data/vector.h"
+#include "platform/vector.h"
 
 extern const char SystemDatPath[];
 extern const char LandDatPath[];

@@ -31,8 +31,7 @@ bool RecordFile::ReadBytes(void* pDest, size_t nBytes) {
     m_bFailed = true;
     return false;
   }
-  if (nBytes == 0) return true;
-  memcpy(pDest, m_strBytes.data() + m_nPos, nBytes);
+  if (nBytes) memcpy(pDest, m_strBytes.data() + m_nPos, nBytes);
   m_nPos += nBytes;
   return true;
 }

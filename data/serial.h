@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "data/vector.h"
+#include "platform/vector.h"
 
 // The data version of this program: files are always written at it.
 constexpr int DATA_VERSION = 520;
