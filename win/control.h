@@ -44,4 +44,17 @@ int show_command();
 // Resets every setting above to its start-up state (environment not re-read).
 void reset();
 
+// ---- Sound (not touched by reset) ----
+// The mixed output (16-bit stereo, 44,100 Hz) can be captured to a WAV file; the file is
+// finished by end_sound_capture, by the next capture_sound and at exit (KORV_SOUND_CAPTURE=path).
+// Without a sound device (KORV_SOUND_DEVICE=none) DirectSound finds none and MIDI streams do
+// not open. In manual mode the device plays silence and the mixer moves only when a test calls
+// mix_sound, so that what it mixes is exact. Faults by name: "DirectSoundCreate",
+// "CreateSoundBuffer", "DuplicateSoundBuffer", "midiStreamOpen", "CreateVox".
+bool capture_sound(const std::string& path);
+void end_sound_capture();
+void set_sound_device_missing(bool missing);
+void set_sound_manual(bool manual);
+std::vector<int16_t> mix_sound(int frames);  // interleaved left, right
+
 }  // namespace wincontrol
