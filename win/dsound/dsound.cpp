@@ -3,6 +3,7 @@
 #include <dsound.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -33,7 +34,29 @@ HRESULT refuse(const char* call, HRESULT result, const char* why) {
   return result;
 }
 
-class SoundBuffer final : public IDirectSoundBuffer, public winaudio::Source {
+// The reference counting that every object handed out shares; no other interface is offered.
+template <class Interface>
+class Counted : public Interface {
+ public:
+  HRESULT WINAPI QueryInterface(REFIID, void** object) override {
+    if (object) *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG WINAPI AddRef() override { return ++refs_; }
+  ULONG WINAPI Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  virtual ~Counted() = default;
+
+ private:
+  std::atomic<ULONG> refs_ = 1;
+};
+
+class SoundBuffer final : public Counted<IDirectSoundBuffer>, public winaudio::Source {
  public:
   // The primary buffer: holds the output format the game asks for; the mixer's own is fixed.
   SoundBuffer() : primary_(true) {}
@@ -49,27 +72,6 @@ class SoundBuffer final : public IDirectSoundBuffer, public winaudio::Source {
         volume_(original.volume_) {}
 
   bool is_primary() const { return primary_; }
-
-  HRESULT WINAPI QueryInterface(REFIID, void** object) override {
-    if (object) *object = nullptr;
-    return E_NOINTERFACE;
-  }
-
-  ULONG WINAPI AddRef() override {
-    auto guard = winaudio::lock();
-    return ++refs_;
-  }
-
-  ULONG WINAPI Release() override {
-    ULONG left;
-    {
-      auto guard = winaudio::lock();
-      left = --refs_;
-      if (left == 0) winaudio::detach(this);
-    }
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT WINAPI GetCurrentPosition(LPDWORD play, LPDWORD write) override {
     auto guard = winaudio::lock();
@@ -201,9 +203,11 @@ class SoundBuffer final : public IDirectSoundBuffer, public winaudio::Source {
   }
 
  private:
-  ~SoundBuffer() override = default;
+  ~SoundBuffer() override {
+    auto guard = winaudio::lock();
+    winaudio::detach(this);
+  }
 
-  ULONG refs_ = 1;
   const bool primary_;
   WAVEFORMATEX format_{};
   winaudio::PcmFormat pcm_{};
@@ -214,28 +218,8 @@ class SoundBuffer final : public IDirectSoundBuffer, public winaudio::Source {
   LONG volume_ = 0;
 };
 
-class DirectSound final : public IDirectSound {
+class DirectSound final : public Counted<IDirectSound> {
  public:
-  HRESULT WINAPI QueryInterface(REFIID, void** object) override {
-    if (object) *object = nullptr;
-    return E_NOINTERFACE;
-  }
-
-  ULONG WINAPI AddRef() override {
-    auto guard = winaudio::lock();
-    return ++refs_;
-  }
-
-  ULONG WINAPI Release() override {
-    ULONG left;
-    {
-      auto guard = winaudio::lock();
-      left = --refs_;
-    }
-    if (left == 0) delete this;
-    return left;
-  }
-
   HRESULT WINAPI CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* out, LPUNKNOWN outer) override {
     if (!out || !desc || desc->dwSize != sizeof(DSBUFFERDESC) || outer) return DSERR_INVALIDPARAM;
     *out = nullptr;
@@ -282,9 +266,8 @@ class DirectSound final : public IDirectSound {
   }
 
  private:
-  ~DirectSound() = default;
+  ~DirectSound() override = default;
 
-  ULONG refs_ = 1;
   DWORD level_ = 0;
 };
 
