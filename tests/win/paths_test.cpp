@@ -1,0 +1,101 @@
+// Windows paths on this file system: letter case, Shift-JIS names, folders, text mode.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/tempdir.h"
+
+namespace {
+
+class PathTest : public TempDirTest {};
+
+std::string ReadAll(const char* path, const char* mode) {
+  FILE* fp = nullptr;
+  if (fopen_s(&fp, path, mode) != 0) return "<open failed>";
+  std::string out;
+  char buffer[256];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, fp)) > 0) out.append(buffer, n);
+  fclose(fp);
+  return out;
+}
+
+TEST_F(PathTest, ComponentsMatchWhatExistsInAnyCaseAndEncoding) {
+  // "ソ" is 83 5C in Shift-JIS: its trail byte is a backslash and must not split the name.
+  WriteFile("Data/DataBase/System.dat", "utf8-dir");
+  WriteFile("wave/\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88.wav", "utf8-name");  // ソフト.wav stored in UTF-8
+  WriteFile("bgm/\x83\x5C\x83\x74\x83\x67.mid", "sjis-name");                 // ソフト.mid stored in Shift-JIS
+  struct Case {
+    const char* path;
+    const char* content;
+  } cases[] = {
+      {"data\\database\\system.DAT", "utf8-dir"},
+      {"DATA/database\\SYSTEM.dat", "utf8-dir"},
+      {".\\data\\database\\System.dat", "utf8-dir"},
+      {"wave\\\x83\x5C\x83\x74\x83\x67.WAV", "utf8-name"},
+      {"BGM\\\x83\x5C\x83\x74\x83\x67.mid", "sjis-name"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(c.path, "rb"), c.content) << c.path;
+}
+
+TEST_F(PathTest, NewFilesTakeTheirNamesInUtf8) {
+  ASSERT_TRUE(CreateDirectoryA("user_data", nullptr));
+  FILE* fp = nullptr;
+  ASSERT_EQ(fopen_s(&fp, "user_data\\\x83\x5C.dat", "wb"), 0);  // ソ.dat
+  fputs("x", fp);
+  fclose(fp);
+  EXPECT_EQ(ReadFile("user_data/\xE3\x82\xBD.dat"), "x");
+}
+
+TEST_F(PathTest, AFolderIsNotAFile) {
+  ASSERT_TRUE(CreateDirectoryA("bmp", nullptr));
+  EXPECT_FALSE(CreateDirectoryA("BMP", nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(GetFileAttributesA("Bmp"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  FILE* fp = nullptr;
+  EXPECT_NE(fopen_s(&fp, "bmp", "rb"), 0);
+  EXPECT_EQ(fp, nullptr);
+
+  WriteFile("bmp/Palette.bmp", "BM");
+  DWORD attributes = GetFileAttributesA("bmp\\palette.bmp");
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_EQ(GetFileAttributesA("bmp\\missing.bmp"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(PathTest, TextModeWritesAndReadsCarriageReturnLineFeed) {
+  FILE* fp = nullptr;
+  ASSERT_EQ(fopen_s(&fp, "log.txt", "wt"), 0);
+  fputs("one\ntwo\n", fp);
+  fclose(fp);
+  EXPECT_EQ(ReadFile("log.txt"), "one\r\ntwo\r\n");
+
+  ASSERT_EQ(fopen_s(&fp, "log.txt", "rt+"), 0);
+  fseek(fp, 0, SEEK_END);
+  fputs("three\n", fp);
+  fclose(fp);
+  EXPECT_EQ(ReadFile("log.txt"), "one\r\ntwo\r\nthree\r\n");
+
+  WriteFile("mixed.txt", "a\r\nb\rc\n\r\n");
+  EXPECT_EQ(ReadAll("mixed.txt", "r"), "a\nb\rc\n\n");
+  EXPECT_EQ(ReadAll("mixed.txt", "rb"), "a\r\nb\rc\n\r\n");
+
+  char line[64];
+  ASSERT_EQ(fopen_s(&fp, "mixed.txt", "rt"), 0);
+  ASSERT_NE(fgets(line, sizeof line, fp), nullptr);
+  EXPECT_STREQ(line, "a\n");
+  fclose(fp);
+}
+
+TEST_F(PathTest, BadArgumentsAndMissingFilesFail) {
+  FILE* fp = reinterpret_cast<FILE*>(1);
+  EXPECT_NE(fopen_s(&fp, "nothing\\here.dat", "rb"), 0);
+  EXPECT_EQ(fp, nullptr);
+  EXPECT_NE(fopen_s(&fp, "", "rb"), 0);
+  EXPECT_NE(fopen_s(&fp, "x.dat", "q"), 0);
+  EXPECT_NE(fopen_s(nullptr, "x.dat", "rb"), 0);
+}
+
+}  // namespace

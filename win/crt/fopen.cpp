@@ -1,0 +1,86 @@
+// fopen_s with the platform's paths and its text mode: "\n" is written as CR LF, and CR LF is read
+// back as "\n". A text stream is a real FILE (fopencookie) over the file opened in binary.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "crt/paths.h"
+#include "wincrt.h"
+
+namespace {
+
+ssize_t text_read(void* cookie, char* buffer, size_t size) {
+  FILE* raw = static_cast<FILE*>(cookie);
+  size_t n = 0;
+  while (n < size) {
+    int c = getc_unlocked(raw);
+    if (c == EOF) break;
+    if (c == '\r') {
+      int next = getc_unlocked(raw);
+      if (next == '\n') c = '\n';
+      else if (next != EOF) ungetc(next, raw);
+    }
+    buffer[n++] = static_cast<char>(c);
+  }
+  return n == 0 && ferror(raw) ? -1 : static_cast<ssize_t>(n);
+}
+
+ssize_t text_write(void* cookie, const char* buffer, size_t size) {
+  FILE* raw = static_cast<FILE*>(cookie);
+  for (size_t i = 0; i < size; ++i) {
+    if (buffer[i] == '\n' && putc_unlocked('\r', raw) == EOF) return -1;
+    if (putc_unlocked(buffer[i], raw) == EOF) return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+int text_seek(void* cookie, off64_t* position, int whence) {
+  FILE* raw = static_cast<FILE*>(cookie);
+  if (fseeko(raw, *position, whence) != 0) return -1;
+  *position = ftello(raw);
+  return 0;
+}
+
+int text_close(void* cookie) { return fclose(static_cast<FILE*>(cookie)); }
+
+}  // namespace
+
+errno_t fopen_s(FILE** pFile, const char* filename, const char* mode) {
+  if (!pFile) return EINVAL;
+  *pFile = nullptr;
+  if (!filename || !mode || !*filename) return EINVAL;
+
+  std::string access;  // "r", "w", "a" with an optional "+"
+  bool binary = false;
+  for (const char* m = mode; *m; ++m) {
+    switch (*m) {
+      case 'r': case 'w': case 'a': if (access.empty()) access = *m; break;
+      case '+': if (!access.empty() && access.size() == 1) access += '+'; break;
+      case 'b': binary = true; break;
+      case 't': binary = false; break;
+      default: break;
+    }
+  }
+  if (access.empty()) return EINVAL;
+
+  std::string path = wincore::resolve_path(filename);
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return EACCES;
+
+  FILE* raw = fopen(path.c_str(), (access + "b").c_str());
+  if (!raw) return errno;
+  if (binary) {
+    *pFile = raw;
+    return 0;
+  }
+  FILE* text = fopencookie(raw, access.c_str(), {text_read, text_write, text_seek, text_close});
+  if (!text) {
+    int error = errno;
+    fclose(raw);
+    return error;
+  }
+  *pFile = text;
+  return 0;
+}

@@ -1,0 +1,38 @@
+// The stand-in's windows: what user32 keeps for each HWND. The host mirrors these onto its real
+// window; the geometry calls read and write them.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace wincore {
+
+struct Window {
+  HWND handle = nullptr;
+  std::string class_name;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  HBRUSH background = nullptr;
+  DWORD owner_thread = 0;
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  RECT rect{};    // outer rectangle, screen coordinates
+  RECT client{};  // client rectangle: 0, 0, width, height
+  std::string title_sjis;
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  std::map<int, LONG_PTR> longs;  // GWL_USERDATA and the window's extra values
+  void* host = nullptr;            // the host's own data for the real window
+};
+
+// Calls fn with the window under the registry lock; false for an unknown window. fn must not
+// call back into user32.
+bool with_window(HWND hwnd, const std::function<void(Window&)>& fn);
+
+// Every window handle, in creation order.
+std::vector<HWND> all_windows();
+
+}  // namespace wincore
