@@ -57,4 +57,12 @@ void set_sound_device_missing(bool missing);
 void set_sound_manual(bool manual);
 std::vector<int16_t> mix_sound(int frames);  // interleaved left, right
 
+// ---- Run-time libraries (not touched by reset) ----
+// The built-in Vox.dll is present unless made missing; GuruGuruSMF4.dll loads only when a file
+// of that name lies beside the program. KORV_MISSING_MODULES=Vox.dll,GuruGuruSMF4.dll from the
+// environment. The program's path (a Linux path; by default the working folder at first use and
+// the program's name) is what GetModuleFileNameW reports.
+void set_module_missing(const std::string& file_name, bool missing);
+void set_program_path(const std::string& linux_path);
+
 }  // namespace wincontrol

@@ -1,6 +1,7 @@
-// The test control's sound block.
+// The test control's blocks for sound and the run-time libraries.
 #include "audio/mixer.h"
 #include "control.h"
+#include "modules/modules.h"
 
 namespace wincontrol {
 
@@ -14,5 +15,8 @@ std::vector<int16_t> mix_sound(int frames) {
   winaudio::mix_into(out.data(), frames);
   return out;
 }
+
+void set_module_missing(const std::string& file_name, bool missing) { winmodules::set_missing(file_name, missing); }
+void set_program_path(const std::string& linux_path) { winmodules::set_program_path(linux_path); }
 
 }  // namespace wincontrol

@@ -72,11 +72,7 @@ void device_callback(void*, Uint8* stream, int bytes) {
   mix_locked(s, reinterpret_cast<int16_t*>(stream), frames);
 }
 
-void open_device(State& s) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "audio: SDL audio start failed: %s\n", SDL_GetError());
-    return;
-  }
+SDL_AudioDeviceID open_on_current_driver() {
   SDL_AudioSpec want{};
   want.freq = kRate;
   want.format = AUDIO_S16SYS;
@@ -84,7 +80,21 @@ void open_device(State& s) {
   want.samples = kDeviceFrames;
   want.callback = device_callback;
   SDL_AudioSpec have{};
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+}
+
+void open_device(State& s) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "audio: SDL audio start failed: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_AudioDeviceID device = open_on_current_driver();
+  if (!device) {
+    // Without a sound card the sound is still mixed, in time, and dropped by the null device.
+    std::fprintf(stderr, "audio: no sound card (%s); mixing to the null device\n", SDL_GetError());
+    SDL_AudioQuit();
+    if (SDL_AudioInit("dummy") == 0) device = open_on_current_driver();
+  }
   if (!device) {
     std::fprintf(stderr, "audio: no sound device: %s\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

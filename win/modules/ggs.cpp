@@ -177,11 +177,6 @@ void WINAPI GGS4GetPlayerStatus(void* status, int size) {
   if (status && size > 0) std::memcpy(status, values, std::min<size_t>(sizeof values, static_cast<size_t>(size)));
 }
 
-template <class F>
-FARPROC proc(F f) {
-  return reinterpret_cast<FARPROC>(f);
-}
-
 }  // namespace
 
 namespace winmodules {

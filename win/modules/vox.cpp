@@ -193,7 +193,7 @@ Vox* WINAPI CreateVox() {
 namespace winmodules {
 
 const Module& vox_module() {
-  static const Module module{"Vox.dll", false, {{"CreateVox", reinterpret_cast<FARPROC>(&CreateVox)}}};
+  static const Module module{"Vox.dll", false, {{"CreateVox", proc(&CreateVox)}}};
   return module;
 }
 
