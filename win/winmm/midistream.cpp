@@ -58,6 +58,7 @@ class Stream final : public winaudio::Source {
     if (header->dwBytesRecorded > header->dwBufferLength || !header->lpData) return MMSYSERR_INVALPARAM;
     header->dwFlags = (header->dwFlags | MHDR_INQUEUE | MHDR_ISSTRM) & ~MHDR_DONE;
     header->dwOffset = 0;
+    if (queue_.empty()) cursor_ = 0;
     queue_.push_back(header);
     winaudio::attach(this);
     return MMSYSERR_NOERROR;
@@ -116,13 +117,13 @@ class Stream final : public winaudio::Source {
 
   // The event at the front buffer's offset, or false (the buffer finished) when none is whole.
   bool event_at(const MIDIHDR* h, DWORD& delta, DWORD& event, DWORD& size) const {
-    if (h->dwOffset + kEventHead > h->dwBytesRecorded) return false;
-    const char* p = h->lpData + h->dwOffset;
+    if (cursor_ + kEventHead > h->dwBytesRecorded) return false;
+    const char* p = h->lpData + cursor_;
     std::memcpy(&delta, p, sizeof delta);
     std::memcpy(&event, p + 2 * sizeof(DWORD), sizeof event);
     size = kEventHead;
     if (event & MEVT_F_LONG) size += (MEVT_EVENTPARM(event) + 3) & ~3u;
-    return h->dwOffset + size <= h->dwBytesRecorded;
+    return cursor_ + size <= h->dwBytesRecorded;
   }
 
   bool time_next_event() {
@@ -141,7 +142,7 @@ class Stream final : public winaudio::Source {
     MIDIHDR* h = queue_.front();
     DWORD delta = 0, event = 0, size = kEventHead;
     event_at(h, delta, event, size);
-    const BYTE* data = reinterpret_cast<const BYTE*>(h->lpData + h->dwOffset + kEventHead);
+    const BYTE* data = reinterpret_cast<const BYTE*>(h->lpData + cursor_ + kEventHead);
     switch (MEVT_EVENTTYPE(event) & ~(MEVT_F_CALLBACK >> 24)) {
       case MEVT_SHORTMSG: synth_->short_message(MEVT_EVENTPARM(event)); break;
       case MEVT_TEMPO:
@@ -151,19 +152,19 @@ class Stream final : public winaudio::Source {
       default: break;  // no-ops, comments and versions
     }
     timed_ = false;
-    DWORD at = h->dwOffset;
-    h->dwOffset += size;
+    DWORD at = cursor_;
+    cursor_ += size;
     DWORD next_delta, next_event, next_size;
     bool last = !event_at(h, next_delta, next_event, next_size);
     // The buffer is marked done before its callback is posted, so that the callback finds it free.
     if (last) {
       queue_.pop_front();
+      cursor_ = 0;
       h->dwFlags = (h->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
     }
     if (event & MEVT_F_CALLBACK) {
-      h->dwOffset = at;
+      h->dwOffset = at;  // the event that called back, until the next one does
       post(MM_MOM_POSITIONCB, h);
-      if (!last) h->dwOffset = at + size;
     }
     if (last) post(MM_MOM_DONE, h);
   }
@@ -171,6 +172,7 @@ class Stream final : public winaudio::Source {
   void finish_front() {
     MIDIHDR* h = queue_.front();
     queue_.pop_front();
+    cursor_ = 0;
     h->dwFlags = (h->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
     post(MM_MOM_DONE, h);
   }
@@ -180,6 +182,7 @@ class Stream final : public winaudio::Source {
   DWORD division_ = kDefaultDivision;
   DWORD tempo_ = kDefaultTempo;
   std::deque<MIDIHDR*> queue_;
+  DWORD cursor_ = 0;  // the offset of the next event in the front buffer
   bool timed_ = false;  // the front event's delta is counted into wait_
   double wait_ = 0;     // samples until the front event
   bool playing_ = false;  // a stream opens paused
