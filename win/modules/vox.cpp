@@ -51,6 +51,8 @@ class OggVox final : public Vox, public winaudio::Source {
     }
     channels_ = info->channels;
     step_ = static_cast<double>(info->rate) / winaudio::kRate;
+    // A file loaded afresh plays at full volume until its volume is set.
+    volume_ = 1.0f;
     loaded_ = true;
     ov_pcm_seek(&file_, 0);
     clear_frames();
