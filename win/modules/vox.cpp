@@ -9,29 +9,30 @@
 #include "crt/paths.h"
 #include "modules/modules.h"
 
-namespace {
-
 // The library's object: callers reach it only through its table of virtual functions, whose
-// order is the library's interface; entries 5, 7, 8, 10 and 11 are reserved and do nothing.
+// order is the library's interface; entries 5, 7, 8, 10 and 11 are reserved and do nothing. The
+// program declares the same class (one type on both sides of the library's boundary).
 class Vox {
  public:
-  virtual BOOL Load(const char* path) = 0;  // 0: non-zero on success
-  virtual BOOL Play() = 0;                  // 1: plays, or continues where it paused
-  virtual BOOL Pause() = 0;                 // 2: stops, keeping the position
-  virtual BOOL Unload() = 0;                // 3
-  virtual BOOL SetLoop(int count) = 0;      // 4: repeats after the first play
+  virtual BOOL Load(const char* lpPath) = 0;  // non-zero on success
+  virtual BOOL Play() = 0;                    // plays, or continues where it paused
+  virtual BOOL Pause() = 0;                   // keeps the position
+  virtual BOOL Unload() = 0;
+  virtual BOOL SetLoop(int nCount) = 0;
   virtual BOOL Reserved5() = 0;
-  virtual BOOL SetVolume(float volume) = 0;  // 6: 0.0 to 1.0
+  virtual BOOL SetVolume(float fVolume) = 0;  // 0.0 to 1.0
   virtual BOOL Reserved7() = 0;
   virtual BOOL Reserved8() = 0;
-  virtual void Delete() = 0;  // 9
+  virtual void Delete() = 0;
   virtual BOOL Reserved10() = 0;
   virtual BOOL Reserved11() = 0;
-  virtual BOOL Seek(int sample) = 0;  // 12: a position in samples of the file's rate
+  virtual BOOL Seek(int nSample) = 0;
 
  protected:
   virtual ~Vox() = default;
 };
+
+namespace {
 
 class OggVox final : public Vox, public winaudio::Source {
  public:
@@ -187,6 +188,7 @@ class OggVox final : public Vox, public winaudio::Source {
 
 Vox* WINAPI CreateVox() {
   if (wincontrol::take_fault("CreateVox")) return nullptr;
+  winaudio::device_available();  // players sound from the start
   return new OggVox();
 }
 
