@@ -47,6 +47,9 @@ std::unique_ptr<Synth> Synth::create() {
     delete_fluid_settings(settings);
     return nullptr;
   }
+  // Linear interpolation keeps busy music well within a few percent of a core; the General MIDI
+  // samples are short loops at high rates, where the finer kinds are not heard.
+  fluid_synth_set_interp_method(synth, -1, FLUID_INTERP_LINEAR);
   return std::unique_ptr<Synth>(new Synth(settings, synth));
 }
 
