@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 
-#include <vector>
+#include "platform/vector.h"
 
 class SmfPlay;
 
@@ -87,7 +87,7 @@ class GgsPlayer {
 int GgsLoad();
 void GgsFree();
 
-class SmfPlayList : public std::vector<SmfPlay*> {
+class SmfPlayList : public Vector<SmfPlay*> {
  public:
   void StopAll(int nMode);
   bool LoadAndPlay(int nSlot, const char* lpPath, int nLoop);
@@ -126,6 +126,6 @@ class Bgm {
   SmfPlayList m_SmfList;
   BgmMidiFile* m_lpMidiTable;
   int m_nCurrent;
-  std::vector<int> m_vKind;
-  std::vector<int> m_vSlotKind;
+  Vector<int> m_vKind;
+  Vector<int> m_vSlotKind;
 };

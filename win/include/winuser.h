@@ -344,3 +344,6 @@ HWND WINAPI GetDesktopWindow();
 int WINAPI GetSystemMetrics(int nIndex);
 LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex);
 LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);
+
+// ---- Sound: the first message number of an application's own ----
+#define WM_APP 0x8000
