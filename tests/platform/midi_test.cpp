@@ -11,15 +11,12 @@
 
 #include "control.h"
 #include "platform/log.h"
+#include "sound_files.h"
 #include "support/tempdir.h"
 
 namespace {
 
-std::string Be(uint32_t v, int bytes) {
-  std::string s;
-  for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>(v >> (8 * i)));
-  return s;
-}
+using soundfiles::Be;
 
 std::string Vlq(uint32_t v) {
   BYTE b[4];

@@ -10,15 +10,12 @@
 
 #include "control.h"
 #include "platform/log.h"
+#include "sound_files.h"
 #include "support/tempdir.h"
 
 namespace {
 
-std::string Le(uint32_t v, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-  return s;
-}
+using soundfiles::Le;
 
 std::string Chunk(const std::string& id, const std::string& body) {
   std::string c = id + Le(static_cast<uint32_t>(body.size()), 4) + body;
