@@ -93,7 +93,7 @@ class Device final : public winaudio::Source {
         }
       }
     }
-    return player_ || synth_->sounding();
+    return (player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING) || synth_->sounding();
   }
 
  private:

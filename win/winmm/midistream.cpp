@@ -109,7 +109,8 @@ class Stream final : public winaudio::Source {
       out += 2 * run;
       frames -= run;
     }
-    return playing_ || !queue_.empty() || synth_->sounding();
+    // A stopped or paused stream leaves the mixer once its notes have died away.
+    return playing_ || synth_->sounding();
   }
 
  private:
