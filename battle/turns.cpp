@@ -17,6 +17,8 @@ int AddPoints(int nPoints, int nGain) { return static_cast<int>(std::clamp(1LL *
 void BattleTurns::SetupBattle(CharaData& party, CharaData& enemy, int nLand, bool bPlayerPhase, Vector<ItemSlot>& vStock) {
   m_pStock = &vStock;
   m_nLand = nLand;
+  m_charaFriend.Reset();
+  m_charaEnemy.Reset();
   m_charaFriend.SetupFromFriend(party);
   m_charaEnemy.SetupFromFriend(enemy);
   m_nTurnMax = GameSystem.m_nTurnLimit;
