@@ -62,10 +62,11 @@ void BattleChara::Regenerate(int nLand) {
   }
 }
 
-void BattleChara::WriteBack() {
+bool BattleChara::WriteBack() {
   m_pChara->m_nKnockedOut = m_nKo;
   m_pChara->m_Stat[STAT_HP].m_nCurrent = Current(STAT_HP);
   m_pChara->m_Stat[STAT_SP].m_nCurrent = Current(STAT_SP);
+  return m_nKo != 0 && !m_bAI && !GameSystem.m_nTempKnockOut;
 }
 
 void BattleChara::RestoreHpSp() {

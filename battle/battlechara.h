@@ -29,9 +29,11 @@ class BattleChara {
   void AddLandBonus(int nLand, int bReset);
   // The end-of-fight regeneration from both equipment slots and the battlefield's land.
   void Regenerate(int nLand);
-  // HP, SP and the knock-out into the record; a fallen party unit goes to the fallen list
-  // unless knocked-out units stay in the party. The stage takes a fallen unit off its map.
-  void WriteBack();
+  // HP, SP and the knock-out into the record. True for a fallen party unit that leaves the party
+  // (unless knocked-out units stay in it): the caller adds a copy of its record to the fallen
+  // list, then frees its party slot by clearing the record's class. The stage takes every
+  // fallen unit off its map.
+  bool WriteBack();
   void RestoreHpSp();
 
   // The formulas that belong to the unit (formulas.cpp).

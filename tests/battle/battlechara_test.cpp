@@ -118,7 +118,7 @@ TEST_F(BattleCharaTest, WriteBackGivesHpSpAndKnockOutOnly) {
   unit.m_stats[STAT_ATTACK].m_nCurrent = 99;
   unit.m_stats[STAT_HP].m_nBase = 70;
   unit.m_nKo = 2;
-  unit.WriteBack();
+  EXPECT_TRUE(unit.WriteBack());
   EXPECT_EQ(party.m_nKnockedOut, 2);
   EXPECT_EQ(party.m_Stat[STAT_HP].m_nCurrent, 0);
   EXPECT_EQ(party.m_Stat[STAT_SP].m_nCurrent, 4);
@@ -128,6 +128,26 @@ TEST_F(BattleCharaTest, WriteBackGivesHpSpAndKnockOutOnly) {
   unit.RestoreHpSp();
   EXPECT_EQ(unit.Current(STAT_HP), 70);
   EXPECT_EQ(unit.Current(STAT_SP), 20);
+}
+
+// Only a fallen party unit leaves the party, and not while knocked-out units stay in it.
+TEST_F(BattleCharaTest, OnlyAFallenPartyUnitLeavesTheParty) {
+  struct Case {
+    int side, ko, tempKnockOut;
+    bool leaves;
+  } cases[] = {{0, 2, 0, true}, {0, 1, 0, true}, {0, 0, 0, false}, {0, 2, 1, false}, {1, 2, 0, false}, {1, 2, 1, false}};
+  for (const Case& c : cases) {
+    GameSystem.m_nTempKnockOut = c.tempKnockOut;
+    CharaData& record = c.side ? enemy : party;
+    BattleChara unit;
+    unit.SetupFromFriend(record);
+    unit.m_nKo = c.ko;
+    unit.m_stats[STAT_HP].m_nCurrent = c.ko ? 0 : 12;
+    EXPECT_EQ(unit.WriteBack(), c.leaves) << "side " << c.side << " ko " << c.ko << " switch " << c.tempKnockOut;
+    EXPECT_EQ(record.m_nKnockedOut, c.ko);
+    EXPECT_EQ(record.m_Stat[STAT_HP].m_nCurrent, c.ko ? 0 : 12);
+    EXPECT_EQ(record.m_nClass, 1);
+  }
 }
 
 }  // namespace
