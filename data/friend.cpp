@@ -8,7 +8,8 @@ FriendData::FriendData() { Reset(); }
 
 void FriendData::DeclareMembers(int nVersion) {
   CharaData::DeclareMembers(nVersion);
-  AddMember(m_nReserved, 2);
+  AddMember(&m_nReserved[0]);
+  AddMember(&m_nReserved[1]);
   AddMember(&m_nHireAtStart);
   AddMember(&m_nStaysHirable);
   if (nVersion >= 76) AddMember(&m_nNoDismiss);

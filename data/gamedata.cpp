@@ -11,13 +11,20 @@ const char ItemDatPath[] = "data\\database\\Item.dat";
 const char ClassDatPath[] = "data\\database\\Class.dat";
 const char FriendDatPath[] = "data\\database\\Friend.dat";
 
+bool LoadFriendDatabase(const char* lpPath, Vector<FriendData>& list) {
+  if (!LoadDatabase(lpPath, list)) return false;
+  if (!list.empty()) list[0].m_nClass = 0;
+  return true;
+}
+
 bool LoadSystemData() { return GameSystem.LoadFile(SystemDatPath, true); }
 
 namespace {
 
 template <class T>
-bool LoadOrName(const char* lpPath, Vector<T>& list, std::string& strFailedPath) {
-  if (LoadDatabase(lpPath, list)) return true;
+bool LoadOrName(const char* lpPath, Vector<T>& list, std::string& strFailedPath,
+                bool (*Load)(const char*, Vector<T>&) = LoadDatabase<T>) {
+  if (Load(lpPath, list)) return true;
   strFailedPath = lpPath;
   return false;
 }
@@ -27,9 +34,8 @@ bool LoadOrName(const char* lpPath, Vector<T>& list, std::string& strFailedPath)
 bool LoadDatabases(std::string& strFailedPath) {
   if (!LoadOrName(LandDatPath, LandList, strFailedPath) || !LoadOrName(SkillDatPath, SkillList, strFailedPath) ||
       !LoadOrName(ItemDatPath, ItemList, strFailedPath) || !LoadOrName(ClassDatPath, ClassList, strFailedPath) ||
-      !LoadOrName(FriendDatPath, FriendList, strFailedPath)) {
+      !LoadOrName(FriendDatPath, FriendList, strFailedPath, LoadFriendDatabase)) {
     return false;
   }
-  if (!FriendList.empty()) FriendList[0].m_nClass = 0;
   return true;
 }

@@ -3,12 +3,19 @@
 #pragma once
 #include <string>
 
+#include "platform/vector.h"
+
 extern const char SystemDatPath[];
 extern const char LandDatPath[];
 extern const char SkillDatPath[];
 extern const char ItemDatPath[];
 extern const char ClassDatPath[];
 extern const char FriendDatPath[];
+
+class FriendData;
+
+// Friend.dat's framing, then record 0 gets class 0: the "none" record never counts as a character.
+bool LoadFriendDatabase(const char* lpPath, Vector<FriendData>& list);
 
 // System.dat into GameSystem, carriage returns stripped.
 bool LoadSystemData();

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "data/vector.h"
+#include "platform/vector.h"
 
 // The data version of this program: files are always written at it.
 constexpr int DATA_VERSION = 520;
@@ -66,10 +66,16 @@ struct MemberDesc {
   void* pSecond;
 };
 
+// The two declaration lists of a record: its members and its strings, in file order.
+struct Declarations {
+  Vector<MemberDesc> vMembers;
+  Vector<std::string*> vStrings;
+};
+
 class SerialRecord {
  public:
   SerialRecord() = default;
-  // The declaration lists point into the record itself, so a copy never takes them along.
+  // The declarations point into the record itself, so a copy never takes them along.
   SerialRecord(const SerialRecord&) {}
   SerialRecord& operator=(const SerialRecord&) { return *this; }
   virtual ~SerialRecord() = default;
@@ -89,6 +95,9 @@ class SerialRecord {
   // goes to `pChosen` when given.
   bool LoadNewestNumbered(const char* lpPath, const char* lpExt, bool bStrip, std::string* pChosen = nullptr);
 
+  // The declarations of the current version, for inspecting a record as it is stored.
+  Declarations Declared();
+
  protected:
   void ClearMembers();
   void AddMember(int* pValue, int nCount = 1);
@@ -101,11 +110,13 @@ class SerialRecord {
   virtual std::unique_ptr<SerialRecord> Clone() const = 0;
   virtual void Adopt(SerialRecord& other) = 0;
 
-  Vector<MemberDesc> m_vMembers;
-  Vector<std::string*> m_vStrings;
-
  private:
+  class Declaring;
   bool LoadInto(const char* lpPath, bool bStrip);
+
+  // The lists that DeclareMembers fills: scratch storage lent for one operation, so that the
+  // many small records of a file allocate nothing of their own.
+  Declarations* m_pDecl = nullptr;
 };
 
 // Gives a record class its whole copy.

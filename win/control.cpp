@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/control_internal.h"
+#include "user32/geometry.h"
 
 namespace wincontrol {
 namespace {
@@ -116,6 +117,8 @@ void reset() {
     s.faults.clear();
   }
   wincore::clock_use_real();
+  clear_input_script();
+  wincore::reset_desktop_override();
 }
 
 }  // namespace wincontrol

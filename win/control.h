@@ -41,6 +41,27 @@ bool take_fault(const std::string& name);
 // KORV_SHOW_COMMAND from the environment.
 int show_command();
 
+// ---- Input and the desktop ----
+// Keys and joysticks by frame. A frame is one presented frame, counted by the host, and a test
+// can also step frames itself; input scripted for a frame that has come already acts at once.
+// From the environment: KORV_KEYS=frame:vk:d,frame:vk:u,... (vk decimal, 0x hex, or a letter
+// or digit) and KORV_PADS=frame:joystick:x:y:buttons,... or frame:joystick:off.
+struct JoystickState {
+  bool attached = true;
+  uint32_t x = 32767, y = 32767;  // 0..65535, 32767 at rest
+  uint32_t buttons = 0;           // bit i: button i + 1
+};
+void script_key(uint64_t frame, int vk, bool down);
+void script_joystick(uint64_t frame, unsigned joystick, const JoystickState& state);
+void step_frames(unsigned count = 1);
+uint64_t presented_frames();
+// Drops what is still scripted, releases scripted keys and detaches scripted joysticks.
+void clear_input_script();
+
+// The desktop's size (GetSystemMetrics, GetDesktopWindow); the host's display, or headless
+// 1920 x 1080. KORV_DESKTOP=WxH from the environment.
+void set_desktop_size(int width, int height);
+
 // Resets every setting above to its start-up state (environment not re-read).
 void reset();
 

@@ -9,6 +9,7 @@
 
 #include "core/threads.h"
 #include "host/host.h"
+#include "user32/geometry.h"
 #include "user32/window_registry.h"
 
 namespace {
@@ -231,7 +232,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     w.style = dwStyle & ~static_cast<DWORD>(WS_VISIBLE);
     w.ex_style = dwExStyle;
     w.rect = RECT{X, Y, X + nWidth, Y + nHeight};
-    w.client = RECT{0, 0, nWidth, nHeight};
+    w.frame = wincore::frame_for_style(w.style);
+    w.client = RECT{0, 0, std::max(0, nWidth - static_cast<int>(w.frame.left + w.frame.right)),
+                    std::max(0, nHeight - static_cast<int>(w.frame.top + w.frame.bottom))};
     w.title_sjis = lpWindowName ? lpWindowName : "";
   }
   wincore::host_window_created(hwnd);

@@ -20,6 +20,7 @@ struct Window {
   DWORD ex_style = 0;
   RECT rect{};    // outer rectangle, screen coordinates
   RECT client{};  // client rectangle: 0, 0, width, height
+  RECT frame{};   // what the frame adds on each side, as last laid out (a style change waits for it)
   std::string title_sjis;
   bool visible = false;
   bool minimized = false;
