@@ -274,11 +274,12 @@ TEST_F(DDDirectDrawSurfaceTest, SixteenBitCopyKeepsOnlyTheTransparentColourTrans
 
 TEST_F(DDDirectDrawSurfaceTest, MirrorCellsFlipEachCell) {
   struct Case {
+    bool d3d;
     int bpp, windowed;
-  } cases[] = {{8, 0}, {32, 1}};
+  } cases[] = {{false, 8, 0}, {false, 32, 1}, {true, 32, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bpp);
-    ASSERT_TRUE(Start(false, c.bpp, c.windowed));
+    SCOPED_TRACE(testing::Message() << (c.d3d ? "Direct3D " : "DirectDraw ") << c.bpp);
+    ASSERT_TRUE(Start(c.d3d, c.bpp, c.windowed));
     LoadPalette();
     testbmp::Image image = IndexedImage(10, 2, 0);
     for (int y = 0; y < 2; ++y)
