@@ -24,8 +24,6 @@ void CopyName(char* lpDest, const char* lpSrc) {
   lpDest[n] = '\0';
 }
 
-bool IsFileName(const char* lpFile) { return lpFile[0] != '\0' && std::strcmp(lpFile, "E") != 0; }
-
 // A bitmap file loaded as a device-independent bitmap, released when it goes.
 class DibFile {
  public:
