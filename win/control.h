@@ -122,4 +122,13 @@ std::vector<int16_t> mix_sound(int frames);  // interleaved left, right
 void set_module_missing(const std::string& file_name, bool missing);
 void set_program_path(const std::string& linux_path);
 
+// ---- The system's description of itself ----
+// The Windows version GetVersionExA reports (default NT 6.1) and the driver interface text of
+// the display device that the DirectX diagnostics report (default "9"); reset() restores both.
+void set_windows_version(unsigned major, unsigned minor, unsigned platform_id = 2);
+void set_display_ddi_version_text(const std::string& text);
+std::string display_ddi_version_text();
+// DirectX diagnostics providers created so far (never reset).
+int dxdiag_providers_created();
+
 }  // namespace wincontrol
