@@ -169,6 +169,27 @@ void draw_triangle(Surface& target, const Vertex& a0, const Vertex& b0, const Ve
                                      s.alpha_arg1 == kArgTexture || s.alpha_arg2 == kArgTexture);
   constexpr double kFix = 4294967296.0;
 
+  // The pixels of row y inside the triangle, [lo, hi), with the texel co-ordinates at lo in
+  // 32.32 fixed point and their steps per pixel.
+  struct Span {
+    int lo, hi;
+    double rx, ry;
+    int64_t u, v, du, dv;
+  };
+  auto span_at = [&](int y, Span& sp) {
+    sp.lo = clip.left;
+    sp.hi = clip.right;
+    for (const Edge& e : edges) span_of(e, y, sp.lo, sp.hi);
+    if (sp.lo >= sp.hi) return false;
+    sp.rx = sp.lo - a->x;
+    sp.ry = y - a->y;
+    sp.u = int64_t(std::llround((pu.base + pu.ddx * sp.rx + pu.ddy * sp.ry) * kFix));
+    sp.v = int64_t(std::llround((pv.base + pv.ddx * sp.rx + pv.ddy * sp.ry) * kFix));
+    sp.du = int64_t(std::llround(pu.ddx * kFix));
+    sp.dv = int64_t(std::llround(pv.ddx * kFix));
+    return true;
+  };
+
   // The common case, drawn without per-pixel choices: one diffuse colour, 32-bit texture and
   // target, opaque or source-alpha blending, stage arguments that are texels or constants.
   const bool plain_blend = !s.blend || (s.src_blend == kBlendSrcAlpha && s.dst_blend == kBlendInvSrcAlpha);
@@ -179,13 +200,11 @@ void draw_triangle(Surface& target, const Vertex& a0, const Vertex& b0, const Ve
     const bool texel_itself = needs_texture && s.color_op != kOpDisable &&
                               stage(0x12345678u) == 0x12345678u && stage(0xFEDCBA98u) == 0xFEDCBA98u;
     const uint32_t constant = stage(0xFFFFFFFFu);
+    Span sp;
     for (int y = y0; y <= y1; ++y) {
-      int lo = clip.left;
-      int hi = clip.right;
-      for (const Edge& e : edges) span_of(e, y, lo, hi);
-      if (lo >= hi) continue;
-      uint32_t* p = reinterpret_cast<uint32_t*>(target.row(y)) + lo;
-      const int n = hi - lo;
+      if (!span_at(y, sp)) continue;
+      uint32_t* p = reinterpret_cast<uint32_t*>(target.row(y)) + sp.lo;
+      const int n = sp.hi - sp.lo;
       if (!needs_texture) {
         const uint32_t src = dst_alpha ? constant : (constant | 0xFF000000u);
         if (!s.blend) {
@@ -195,12 +214,8 @@ void draw_triangle(Surface& target, const Vertex& a0, const Vertex& b0, const Ve
         }
         continue;
       }
-      const double rx = lo - a->x;
-      const double ry = y - a->y;
-      int64_t u = int64_t(std::llround((pu.base + pu.ddx * rx + pu.ddy * ry) * kFix));
-      int64_t v = int64_t(std::llround((pv.base + pv.ddx * rx + pv.ddy * ry) * kFix));
-      const int64_t du = int64_t(std::llround(pu.ddx * kFix));
-      const int64_t dv = int64_t(std::llround(pv.ddx * kFix));
+      int64_t u = sp.u, v = sp.v;
+      const int64_t du = sp.du, dv = sp.dv;
       const uint32_t sor = dst_alpha ? 0 : 0xFF000000u;
       // A span that stays on one texture row and inside its width needs no wrapping per pixel.
       const int tx_first = int(u >> 32), tx_last = int((u + du * (n - 1)) >> 32);
@@ -231,19 +246,14 @@ void draw_triangle(Surface& target, const Vertex& a0, const Vertex& b0, const Ve
     return;
   }
 
+  Span sp;
   for (int y = y0; y <= y1; ++y) {
-    int lo = clip.left;
-    int hi = clip.right;
-    for (const Edge& e : edges) span_of(e, y, lo, hi);
-    if (lo >= hi) continue;
-    const double rx = lo - a->x;
-    const double ry = y - a->y;
-    int64_t u = int64_t(std::llround((pu.base + pu.ddx * rx + pu.ddy * ry) * kFix));
-    int64_t v = int64_t(std::llround((pv.base + pv.ddx * rx + pv.ddy * ry) * kFix));
-    const int64_t du = int64_t(std::llround(pu.ddx * kFix));
-    const int64_t dv = int64_t(std::llround(pv.ddx * kFix));
+    if (!span_at(y, sp)) continue;
+    const int lo = sp.lo, hi = sp.hi;
+    int64_t u = sp.u, v = sp.v;
+    const int64_t du = sp.du, dv = sp.dv;
     double d[4];
-    for (int k = 0; k < 4; ++k) d[k] = pd[k].base + pd[k].ddx * rx + pd[k].ddy * ry;
+    for (int k = 0; k < 4; ++k) d[k] = pd[k].base + pd[k].ddx * sp.rx + pd[k].ddy * sp.ry;
     uint8_t* row = target.row(y);
     for (int x = lo; x < hi; ++x, u += du, v += dv) {
       uint32_t diffuse = a->diffuse;
