@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -102,6 +103,21 @@ HWND window_of(Host& h, Uint32 sdl_id) {
   return nullptr;
 }
 
+// A window sized by its frame stays within the track sizes its procedure answers.
+void limit_size_by_track_sizes(HWND hwnd, RealWindow& r) {
+  SIZE desktop = wincore::desktop_size();
+  MINMAXINFO info{};
+  info.ptMaxTrackSize = {desktop.cx, desktop.cy};
+  SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  RECT frame{};
+  wincore::with_window(hwnd, [&](wincore::Window& w) { frame = w.frame; });
+  int across = frame.left + frame.right, down = frame.top + frame.bottom;
+  SDL_SetWindowMinimumSize(r.window, std::max(1, int(info.ptMinTrackSize.x) - across),
+                           std::max(1, int(info.ptMinTrackSize.y) - down));
+  SDL_SetWindowMaximumSize(r.window, std::max(1, int(info.ptMaxTrackSize.x) - across),
+                           std::max(1, int(info.ptMaxTrackSize.y) - down));
+}
+
 // Registry -> real window: position, size, visibility, minimising, caption, frame, full screen.
 void mirror(Host& h, HWND hwnd, RealWindow& r) {
   POINT origin{};
@@ -137,6 +153,7 @@ void mirror(Host& h, HWND hwnd, RealWindow& r) {
   if (resizable != r.resizable) {
     SDL_SetWindowResizable(r.window, resizable ? SDL_TRUE : SDL_FALSE);
     r.resizable = resizable;
+    if (resizable) limit_size_by_track_sizes(hwnd, r);
   }
   if (title != r.title) {
     SDL_SetWindowTitle(r.window, wincore::sjis_to_utf8(title).c_str());
@@ -375,7 +392,15 @@ void set_active(bool active) {
     if (h.active == active) return;
     h.active = active;
   }
-  for (HWND hwnd : wincore::all_windows()) SendMessageA(hwnd, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+  // Sent to the calling thread's windows; other threads' windows get it in their queues, so
+  // that no thread waits here for another to take messages.
+  DWORD me = wincore::current_thread_id();
+  for (HWND hwnd : wincore::all_windows()) {
+    DWORD owner = 0;
+    wincore::with_window(hwnd, [&](wincore::Window& w) { owner = w.owner_thread; });
+    if (owner == me) SendMessageA(hwnd, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+    else PostMessageA(hwnd, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+  }
 }
 
 bool active() {
