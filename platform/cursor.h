@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "data/vector.h"
+#include "platform/vector.h"
 
 // A y (or x) of CURSOR_HIDDEN marks a record scrolled out of view; its menu does not draw it.
 enum { CURSOR_HIDDEN = -9999 };

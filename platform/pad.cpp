@@ -30,7 +30,9 @@ bool LoadCustomKey(const char* pszPath, CustomKey* pKey) {
   if (fopen_s(&fp, pszPath, "rb") != 0 || !fp) return false;
   unsigned char bytes[CUSTOMKEY_FILE_SIZE] = {};
   fread(bytes, 1, sizeof bytes, fp);
+  bool bReadError = ferror(fp) != 0;
   fclose(fp);
+  if (bReadError) return false;  // the caller keeps the defaults; the record is left as it was
   for (int k = 0; k < CUSTOMKEY_BINDS; ++k) {
     const unsigned char* p = bytes + 8 * k;
     pKey->Bind[k].nDevice = ReadInt(p);

@@ -33,8 +33,8 @@ static_assert(sizeof(CustomKey) == CUSTOMKEY_FILE_SIZE);
 
 extern CustomKey KeyConfig;
 
-// Reads up to 108 bytes of the file; bytes a short file lacks read as 0. False when the file
-// cannot be opened.
+// Reads up to 108 bytes of the file; bytes a short file lacks read as 0. False, with the record
+// untouched, when the file cannot be opened or read.
 bool LoadCustomKey(const char* pszPath, CustomKey* pKey);
 void DefaultCustomKey(CustomKey* pKey);
 

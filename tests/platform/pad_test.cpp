@@ -376,9 +376,14 @@ TEST_F(CustomKeyFile, SwitchOffKeepsTheBuiltInKeys) {
   DefaultCustomKey(&KeyConfig);
 }
 
-TEST_F(CustomKeyFile, MissingFileFails) {
-  CustomKey key{};
+TEST_F(CustomKeyFile, MissingOrUnreadableFileFailsAndLeavesTheRecord) {
+  CustomKey key;
+  DefaultCustomKey(&key);
   EXPECT_FALSE(LoadCustomKey("user_data\\CustomKey.dat", &key));
+  std::filesystem::create_directories(dir_ / "user_data" / "CustomKey.dat");
+  EXPECT_FALSE(LoadCustomKey("user_data\\CustomKey.dat", &key));
+  EXPECT_EQ(key.nBindCount, 12);
+  EXPECT_EQ(key.Bind[0].wCode, VK_LEFT);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class TimerTest : public ::testing::Test {
   }
 };
 
-TEST_F(TimerTest, FrameWaitLetsFramesThroughAtLeast16MsApartAt60) {
+// One test, since the pacing state lives for the whole program.
+TEST_F(TimerTest, FrameWaitLetsFramesThroughAtLeast16MsApartAt60AcrossTheClockWrap) {
   wincontrol::set_clock(1000);
   ASSERT_TRUE(FrameWait(60));
   std::vector<DWORD> passed;
@@ -30,16 +31,16 @@ TEST_F(TimerTest, FrameWaitLetsFramesThroughAtLeast16MsApartAt60) {
   ASSERT_EQ(passed.size(), 6u);
   for (size_t i = 1; i < passed.size(); ++i) EXPECT_EQ(passed[i] - passed[i - 1], 16u);
   EXPECT_TRUE(FrameWait(0));
-}
 
-TEST_F(TimerTest, FrameWaitSurvivesTheClockWrap) {
-  wincontrol::set_clock(0xFFFFFFF8u);
-  FrameWait(60);
-  wincontrol::advance_clock(20);  // now 12 after the wrap
-  EXPECT_TRUE(FrameWait(60));
-  wincontrol::advance_clock(5);
+  // Walk to 8 ms before the wrap in steps the comparison can tell apart (under 2^31 ms), letting a
+  // frame through after each, then cross it.
+  for (DWORD target : {0x55555555u, 0xAAAAAAAAu, 0xFFFFFFF8u}) {
+    wincontrol::advance_clock(target - timeGetTime());
+    ASSERT_TRUE(FrameWait(60));
+  }
+  wincontrol::advance_clock(10);  // 2 after the wrap
   EXPECT_FALSE(FrameWait(60));
-  wincontrol::advance_clock(11);
+  wincontrol::advance_clock(6);
   EXPECT_TRUE(FrameWait(60));
 }
 

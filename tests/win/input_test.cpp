@@ -4,6 +4,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "control.h"
@@ -252,6 +255,67 @@ TEST_F(InputTest, SdlJoystickEvents) {
   pump();
   EXPECT_EQ(joyGetPosEx(0, &info), JOYERR_UNPLUGGED);
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+TEST_F(InputTest, JoystickNameInTheProgramsCodePageCutAtACharacter) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = 2;
+  desc.nbuttons = 4;
+  desc.name = "AB\u30b8\u30e7\u30a4\u30b9\u30c6\u30a3\u30c3\u30af\u30b3\u30f3\u30c8\u30ed\u30fc\u30e9\u30fc\u6e2c\u5b9a";
+  int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) wininput::on_sdl_event(e);
+  JOYCAPSA caps{};
+  ASSERT_EQ(joyGetDevCapsA(0, &caps, sizeof caps), JOYERR_NOERROR);
+  // "AB" and fourteen two-byte characters fill 30 bytes; the fifteenth would leave its lead
+  // byte alone in the 31st.
+  std::string name = caps.szPname;
+  ASSERT_EQ(name.size(), 30u);
+  EXPECT_EQ(name.substr(0, 4), "AB\x83\x57");  // katakana ji
+  EXPECT_EQ(name.substr(28), "\x83\x89");       // katakana ra, whole
+  SDL_JoystickDetachVirtual(device);
+  while (SDL_PollEvent(&e)) wininput::on_sdl_event(e);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+}  // namespace
+
+namespace {
+
+// The environment is read once per process, so the checks run in a child of this test program.
+TEST(InputEnvironment, KeysJoysticksAndDesktopFromTheEnvironment) {
+  if (std::getenv("KORV_INPUT_CHILD")) {
+    auto down = [](int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; };
+    EXPECT_TRUE(down('X'));  // due at frame 0: there before the first frame
+    EXPECT_FALSE(down('Z'));
+    JOYINFOEX info{};
+    info.dwSize = sizeof info;
+    info.dwFlags = JOY_RETURNX | JOY_RETURNY | JOY_RETURNBUTTONS;
+    EXPECT_EQ(joyGetPosEx(0, &info), JOYERR_UNPLUGGED);
+    wincontrol::step_frames();
+    ASSERT_EQ(joyGetPosEx(0, &info), JOYERR_NOERROR);
+    EXPECT_EQ(info.dwXpos, 0u);
+    EXPECT_EQ(info.dwYpos, 65535u);
+    EXPECT_EQ(info.dwButtons, 3u);
+    wincontrol::step_frames();
+    EXPECT_TRUE(down('Z'));
+    EXPECT_EQ(joyGetPosEx(0, &info), JOYERR_UNPLUGGED);
+    wincontrol::step_frames();
+    EXPECT_FALSE(down('Z'));
+    EXPECT_TRUE(down(VK_RETURN));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+    return;
+  }
+  std::string command =
+      "KORV_INPUT_CHILD=1 KORV_KEYS=0:x:d,2:Z:d,3:90:u,3:0x0D:d KORV_PADS=1:0:0:65535:3,2:0:off "
+      "KORV_DESKTOP=800x600 '" +
+      std::filesystem::read_symlink("/proc/self/exe").string() + "' --gtest_filter=InputEnvironment.* >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The stand-in's input: the host hands its SDL keyboard and joystick events here and tells us
 // when a frame has been presented; GetAsyncKeyState and the joystick calls read what is kept.
+// The host initialises SDL's joystick subsystem (the devices then arrive as SDL_JOYDEVICEADDED)
+// and reports the display's size through wincore::set_desktop_size (user32/geometry.h).
 #pragma once
 #include <SDL.h>
 

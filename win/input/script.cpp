@@ -119,6 +119,8 @@ void add(uint64_t frame, std::variant<KeyChange, JoystickChange> change) {
 
 }  // namespace
 
+void load_environment_script() { script(); }
+
 void on_frame_presented() {
   Script& s = script();
   std::lock_guard lock(s.mutex);

@@ -71,6 +71,7 @@ void press_mouse_button(int vk, bool down) {
 
 bool key_down(int vk) {
   if (!valid_vk(vk)) return false;
+  load_environment_script();
   State& s = state();
   std::lock_guard lock(s.mutex);
   switch (vk) {
@@ -111,6 +112,7 @@ bool update_joystick(unsigned id, const std::function<void(Joystick&)>& change) 
 
 bool joystick(unsigned id, Joystick* out) {
   if (id >= kJoystickSlots) return false;
+  load_environment_script();
   State& s = state();
   std::lock_guard lock(s.mutex);
   *out = s.joysticks[id];

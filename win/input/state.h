@@ -38,6 +38,10 @@ bool joystick(unsigned id, Joystick* out);
 // Puts an attached joystick at the lowest free id; -1 when all are taken.
 int attach_joystick(const Joystick& joystick);
 
+// Takes up the input scripted in the environment (once), so that what is due at frame 0 is
+// there before the program's first reading.
+void load_environment_script();
+
 // Releases every key and button and detaches the scripted joysticks (the test control's reset).
 void reset_state();
 

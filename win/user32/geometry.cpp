@@ -50,9 +50,9 @@ int height(const RECT& r) { return r.bottom - r.top; }
 // an overlapped window.
 bool asks_min_max(DWORD style) { return (style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)); }
 
-void default_min_max(DWORD style, DWORD ex_style, MINMAXINFO* info) {
+void default_min_max(DWORD style, MINMAXINFO* info) {
   SIZE screen = wincore::desktop_size();
-  int side = wincore::frame_for_style(style, ex_style).left;  // a maximised window hides its sides
+  int side = wincore::frame_for_style(style).left;  // a maximised window hides its sides
   *info = MINMAXINFO{};
   info->ptMaxSize = POINT{screen.cx + 2 * side, screen.cy + 2 * side};
   info->ptMaxPosition = POINT{-side, -side};
@@ -64,7 +64,7 @@ void default_min_max(DWORD style, DWORD ex_style, MINMAXINFO* info) {
 
 namespace wincore {
 
-RECT frame_for_style(DWORD style, DWORD) {
+RECT frame_for_style(DWORD style) {
   RECT f{0, 0, 0, 0};
   int side = 0;
   if (style & WS_THICKFRAME) side = kSizingFrame;
@@ -165,11 +165,10 @@ BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
 }
 
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFlags) {
-  DWORD style = 0, ex_style = 0;
+  DWORD style = 0;
   RECT rect{};
   if (hWnd == kDesktop || !wincore::with_window(hWnd, [&](wincore::Window& w) {
         style = w.style;
-        ex_style = w.ex_style;
         rect = w.rect;
       })) {
     SetLastError(kErrorInvalidWindowHandle);
@@ -184,7 +183,7 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFl
     cy = height(rect);
   } else if (asks_min_max(style)) {
     MINMAXINFO info;
-    default_min_max(style, ex_style, &info);
+    default_min_max(style, &info);
     SendMessageA(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     cx = std::max(std::min(cx, static_cast<int>(info.ptMaxTrackSize.x)), static_cast<int>(info.ptMinTrackSize.x));
     cy = std::max(std::min(cy, static_cast<int>(info.ptMaxTrackSize.y)), static_cast<int>(info.ptMinTrackSize.y));
@@ -203,7 +202,7 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFl
     // The client area is laid out again, with the current style, only when the frame is asked
     // to change or the size changes: a style set alone keeps the old frame until then.
     if (resized || (uFlags & SWP_FRAMECHANGED)) {
-      w.frame = wincore::frame_for_style(w.style, w.ex_style);
+      w.frame = wincore::frame_for_style(w.style);
       w.client = RECT{0, 0, std::max(0, cx - static_cast<int>(w.frame.left + w.frame.right)),
                       std::max(0, cy - static_cast<int>(w.frame.top + w.frame.bottom))};
     }

@@ -7,7 +7,7 @@ namespace wincore {
 
 // What the frame of a window of this style adds on each side of its client area (the caption
 // counts to the top), with the sizes that GetSystemMetrics reports.
-RECT frame_for_style(DWORD style, DWORD ex_style);
+RECT frame_for_style(DWORD style);
 
 // The host's display size; until it reports one (or without a display) 1920 x 1080. The test
 // control's size, when set, stands above it.

@@ -232,7 +232,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     w.style = dwStyle & ~static_cast<DWORD>(WS_VISIBLE);
     w.ex_style = dwExStyle;
     w.rect = RECT{X, Y, X + nWidth, Y + nHeight};
-    w.frame = wincore::frame_for_style(w.style, w.ex_style);
+    w.frame = wincore::frame_for_style(w.style);
     w.client = RECT{0, 0, std::max(0, nWidth - static_cast<int>(w.frame.left + w.frame.right)),
                     std::max(0, nHeight - static_cast<int>(w.frame.top + w.frame.bottom))};
     w.title_sjis = lpWindowName ? lpWindowName : "";

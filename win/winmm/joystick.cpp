@@ -2,10 +2,27 @@
 #include <mmsystem.h>
 
 #include <bit>
-#include <cstdio>
 #include <cstring>
 
 #include "input/state.h"
+#include "text/sjis.h"
+
+namespace {
+
+// The device's name in the program's code page, cut at a character boundary to fit.
+void copy_name(const std::string& utf8, char* dst, size_t size) {
+  std::string sjis = wincore::utf8_to_sjis(utf8);
+  size_t n = 0;
+  while (n < sjis.size()) {
+    size_t len = wincore::is_sjis_lead(static_cast<unsigned char>(sjis[n])) && n + 1 < sjis.size() ? 2 : 1;
+    if (n + len > size - 1) break;
+    n += len;
+  }
+  std::memcpy(dst, sjis.data(), n);
+  dst[n] = '\0';
+}
+
+}  // namespace
 
 UINT WINAPI joyGetNumDevs() { return wininput::kJoystickSlots; }
 
@@ -15,7 +32,7 @@ MMRESULT WINAPI joyGetDevCapsA(UINT_PTR uJoyID, LPJOYCAPSA pjc, UINT cbjc) {
   if (uJoyID >= wininput::kJoystickSlots || !wininput::joystick(static_cast<unsigned>(uJoyID), &j) || !j.attached)
     return JOYERR_PARMS;
   std::memset(pjc, 0, sizeof(JOYCAPSA));
-  std::snprintf(pjc->szPname, sizeof pjc->szPname, "%s", j.name.c_str());
+  copy_name(j.name, pjc->szPname, sizeof pjc->szPname);
   UINT* ranges[] = {&pjc->wXmax, &pjc->wYmax, &pjc->wZmax, &pjc->wRmax, &pjc->wUmax, &pjc->wVmax};
   for (unsigned a = 0; a < j.axis_count; ++a) *ranges[a] = 65535;
   const UINT has[] = {0, 0, JOYCAPS_HASZ, JOYCAPS_HASR, JOYCAPS_HASU, JOYCAPS_HASV};

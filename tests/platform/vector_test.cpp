@@ -1,5 +1,5 @@
 // The guarded element access and the text helpers.
-#include "data/vector.h"
+#include "platform/vector.h"
 
 #include <windows.h>
 
@@ -14,6 +14,8 @@ class VectorTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     ASSERT_TRUE(ReportLogOpen("Report_Game.txt"));
+    // The trace file exists whether or not an earlier test of this process wrote the first line.
+    WriteFile("EC_Game.txt", "");
     TraceLogInit(1, "EC_Game.txt");
     hWndMain = nullptr;  // posts land in this thread's queue
   }

@@ -1,4 +1,4 @@
-#include "data/vector.h"
+#include "platform/vector.h"
 
 #include <windows.h>
 

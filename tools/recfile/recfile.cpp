@@ -1,0 +1,306 @@
+// recfile: inspects and converts the authored game's record files.
+//   recfile upgrade <game-folder> <file> <out-file>   load as start-up would, write at 520
+//   recfile dump <game-folder> <file>                 the same load, printed as JSON
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "data/database.h"
+#include "data/friend.h"
+#include "data/gamedata.h"
+#include "data/system.h"
+#include "text/sjis.h"
+
+namespace {
+
+void PrintLoadError(const std::string& strPath) {
+  char szText[1024];
+  snprintf(szText, sizeof szText, "%s のロードに失敗！", strPath.c_str());
+  fprintf(stderr, "%s\n", wincore::sjis_to_utf8(szText).c_str());
+}
+
+// A small JSON writer: records as their declared members and strings, then their lists.
+class Json {
+ public:
+  std::string Text() const { return m_str; }
+  void Raw(const std::string& s) { m_str += s; }
+  void Int(int n) { m_str += std::to_string(n); }
+  void Real(double d) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.17g", d);
+    m_str += buf;
+  }
+  void Str(const std::string& strSjis) {
+    m_str += '"';
+    for (unsigned char c : wincore::sjis_to_utf8(strSjis)) {
+      if (c == '"' || c == '\\') {
+        m_str += '\\';
+        m_str += static_cast<char>(c);
+      } else if (c < 0x20) {
+        char buf[8];
+        snprintf(buf, sizeof buf, "\\u%04x", c);
+        m_str += buf;
+      } else {
+        m_str += static_cast<char>(c);
+      }
+    }
+    m_str += '"';
+  }
+  template <class T, class F>
+  void List(const Vector<T>& list, F each) {
+    m_str += '[';
+    for (size_t i = 0; i < list.size(); i++) {
+      if (i) m_str += ',';
+      each(list[i]);
+    }
+    m_str += ']';
+  }
+  void Ints(const Vector<int>& list) {
+    List(list, [this](int n) { Int(n); });
+  }
+
+  // The record's block; `lists` adds its lists as further keys.
+  void Record(SerialRecord& rec, const std::function<void()>& lists = {}) {
+    m_str += "{\"members\":[";
+    const Declarations decl = rec.Declared();
+    const Vector<MemberDesc>& members = decl.vMembers;
+    for (size_t i = 0; i < members.size(); i++) {
+      if (i) m_str += ',';
+      Member(members[i]);
+    }
+    m_str += "],\"strings\":[";
+    const Vector<std::string*>& strings = decl.vStrings;
+    for (size_t i = 0; i < strings.size(); i++) {
+      if (i) m_str += ',';
+      Str(*strings[i]);
+    }
+    m_str += ']';
+    if (lists) lists();
+    m_str += '}';
+  }
+  template <class T>
+  void Records(Vector<T>& list) {
+    m_str += '[';
+    for (size_t i = 0; i < list.size(); i++) {
+      if (i) m_str += ',';
+      Record(list[i]);
+    }
+    m_str += ']';
+  }
+  void Key(const char* lpName) {
+    m_str += ",\"";
+    m_str += lpName;
+    m_str += "\":";
+  }
+
+ private:
+  void Member(const MemberDesc& desc) {
+    if (desc.pSecond) {
+      m_str += '[';
+      Int(*static_cast<int*>(desc.pData));
+      m_str += ',';
+      Int(*static_cast<int*>(desc.pSecond));
+      m_str += ']';
+      return;
+    }
+    if (desc.nCount > 1) m_str += '[';
+    for (int i = 0; i < desc.nCount; i++) {
+      if (i) m_str += ',';
+      if (desc.nSize == 8) {
+        Real(static_cast<double*>(desc.pData)[i]);
+      } else {
+        Int(static_cast<int*>(desc.pData)[i]);
+      }
+    }
+    if (desc.nCount > 1) m_str += ']';
+  }
+
+  std::string m_str;
+};
+
+void DumpSystem(Json& json, SystemData& sys) {
+  json.Record(sys, [&] {
+    json.Key("attributes");
+    json.Records(sys.m_vAttribute);
+    json.Key("skillTypes");
+    json.Records(sys.m_vSkillType);
+    json.Key("itemTypes");
+    json.Records(sys.m_vItemType);
+    json.Key("campMenu");
+    json.Records(sys.m_vCampMenu);
+    json.Key("placementMenu");
+    json.Records(sys.m_vPlaceMenu);
+    json.Key("unitMenu");
+    json.Records(sys.m_vUnitMenu);
+    json.Key("mapMenu");
+    json.Records(sys.m_vMapMenu);
+    json.Key("battleMenu");
+    json.Records(sys.m_vBattleMenu);
+    json.Key("iniKeys");
+    json.Records(sys.m_vIniKey);
+  });
+}
+
+void DumpRecord(Json& json, LandData& land) { json.Record(land); }
+void DumpRecord(Json& json, SkillData& skill) { json.Record(skill); }
+void DumpRecord(Json& json, ItemData& item) { json.Record(item); }
+void DumpRecord(Json& json, ClassData& cls) {
+  json.Record(cls, [&] {
+    json.Key("aptitudes");
+    json.Ints(cls.m_vAptitude);
+    json.Key("attributeRates");
+    json.Ints(cls.m_vAttributeRate);
+  });
+}
+void DumpRecord(Json& json, FriendData& chara) {
+  json.Record(chara, [&] {
+    json.Key("stats");
+    json.Raw("[");
+    for (int s = 0; s < STAT_COUNT; s++) {
+      if (s) json.Raw(",");
+      json.Record(chara.m_Stat[s]);
+    }
+    json.Raw("]");
+    json.Key("equipment");
+    json.Raw("[");
+    json.Record(chara.m_Equip[0]);
+    json.Raw(",");
+    json.Record(chara.m_Equip[1]);
+    json.Raw("]");
+    json.Key("growth");
+    json.Raw("[");
+    for (int s = 0; s < STAT_COUNT; s++) {
+      if (s) json.Raw(",");
+      json.Ints(chara.m_vGrowth[s]);
+    }
+    json.Raw("]");
+    json.Key("aptitudes");
+    json.Ints(chara.m_vAptitude);
+    json.Key("skills");
+    json.Records(chara.m_vSkill);
+    json.Key("skillPlans");
+    json.Records(chara.m_vSkillPlan);
+  });
+}
+
+template <class T>
+void DumpDatabase(Json& json, Vector<T>& list) {
+  json.Raw("{\"version\":");
+  json.Int(nFileVersion);
+  json.Raw(",\"records\":[");
+  for (size_t i = 0; i < list.size(); i++) {
+    if (i) json.Raw(",");
+    DumpRecord(json, list[i]);
+  }
+  json.Raw("]}");
+}
+
+// What is done with a loaded file: written back, or printed.
+struct Action {
+  const char* lpOut;  // none: dump
+};
+
+template <class T>
+int HandleDatabase(const std::string& strFile, const Action& action, bool (*Load)(const char*, Vector<T>&)) {
+  Vector<T> list;
+  if (!Load(strFile.c_str(), list)) {
+    PrintLoadError(strFile);
+    return 1;
+  }
+  if (action.lpOut) {
+    if (!SaveDatabase(action.lpOut, list)) {
+      fprintf(stderr, "recfile: cannot write %s\n", action.lpOut);
+      return 1;
+    }
+    return 0;
+  }
+  Json json;
+  DumpDatabase(json, list);
+  printf("%s\n", json.Text().c_str());
+  return 0;
+}
+
+int HandleSystem(const std::string& strFile, const Action& action) {
+  SystemData sys;
+  if (!sys.LoadFile(strFile.c_str(), true)) {
+    PrintLoadError(strFile);
+    return 1;
+  }
+  if (action.lpOut) {
+    if (!sys.SaveFile(action.lpOut)) {
+      fprintf(stderr, "recfile: cannot write %s\n", action.lpOut);
+      return 1;
+    }
+    return 0;
+  }
+  Json json;
+  json.Raw("{\"version\":");
+  json.Int(nFileVersion);
+  json.Raw(",\"record\":");
+  DumpSystem(json, sys);
+  json.Raw("}");
+  printf("%s\n", json.Text().c_str());
+  return 0;
+}
+
+std::string LowerBaseName(const std::string& strPath) {
+  const size_t nSep = strPath.find_last_of("/\\");
+  std::string strName = nSep == std::string::npos ? strPath : strPath.substr(nSep + 1);
+  for (char& c : strName) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return strName;
+}
+
+int HandleFile(const std::string& strFile, const Action& action) {
+  const std::string strName = LowerBaseName(strFile);
+  if (strName == "system.dat") return HandleSystem(strFile, action);
+  if (strName == "land.dat") return HandleDatabase(strFile, action, LoadDatabase<LandData>);
+  if (strName == "skill.dat") return HandleDatabase(strFile, action, LoadDatabase<SkillData>);
+  if (strName == "item.dat") return HandleDatabase(strFile, action, LoadDatabase<ItemData>);
+  if (strName == "class.dat") return HandleDatabase(strFile, action, LoadDatabase<ClassData>);
+  if (strName == "friend.dat") return HandleDatabase(strFile, action, LoadFriendDatabase);
+  fprintf(stderr, "recfile: no known record kind for %s\n", strFile.c_str());
+  return 2;
+}
+
+// Loads what start-up loads before any other file is read.
+bool LoadStartupData() {
+  if (!LoadSystemData()) {
+    PrintLoadError(SystemDatPath);
+    return false;
+  }
+  std::string strFailed;
+  if (!LoadDatabases(strFailed)) {
+    PrintLoadError(strFailed);
+    return false;
+  }
+  return true;
+}
+
+int Usage() {
+  fprintf(stderr,
+          "usage: recfile upgrade <game-folder> <file> <out-file>\n"
+          "       recfile dump <game-folder> <file>\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  const std::string strCommand = argv[1];
+  const bool bUpgrade = strCommand == "upgrade";
+  if (!(bUpgrade && argc == 5) && !(strCommand == "dump" && argc == 4)) return Usage();
+
+  std::error_code ec;
+  const std::string strOut = bUpgrade ? wincore::utf8_to_sjis(std::filesystem::absolute(argv[4], ec).string()) : std::string();
+  std::filesystem::current_path(argv[2], ec);
+  if (ec) {
+    fprintf(stderr, "recfile: cannot enter %s\n", argv[2]);
+    return 1;
+  }
+  if (!LoadStartupData()) return 1;
+  const Action action{bUpgrade ? strOut.c_str() : nullptr};
+  return HandleFile(wincore::utf8_to_sjis(argv[3]), action);
+}
