@@ -59,8 +59,13 @@ int BitLength(int n) {
   return nBits;
 }
 
-void ResizeGrid(Vector<int>& vCell, int nOldWidth, int nOldHeight, int nOldRowLength, int nWidth, int nHeight,
-                int nRowShift) {
+void ResizeGrid(Vector<int>& vCell, int& nWidth, int& nHeight, int& nRowLength, int& nRowShift, int nNewWidth,
+                int nNewHeight, int nRule) {
+  const int nOldWidth = nWidth, nOldHeight = nHeight, nOldRowLength = nRowLength;
+  nWidth = std::max(nNewWidth, 0);
+  nHeight = std::max(nNewHeight, 0);
+  nRowShift = BitLength(nWidth - nRule);
+  nRowLength = 1 << nRowShift;
   Vector<int> vOld;
   vOld.swap(vCell);
   vCell.assign(static_cast<size_t>(nHeight) << nRowShift, 0);
@@ -74,11 +79,12 @@ void ResizeGrid(Vector<int>& vCell, int nOldWidth, int nOldHeight, int nOldRowLe
   }
 }
 
-bool FitRowLayout(const Vector<int>& vCell, int nWidth, int nHeight, int nRowShift, int& nRowLength) {
+bool FitRowLayout(const Vector<int>& vCell, int nWidth, int nHeight, int nRule, int& nRowLength, int& nRowShift) {
   if (nWidth < 0 || nHeight < 0) return false;
-  const unsigned long long nCells = static_cast<unsigned long long>(nHeight) << nRowShift;
-  if (vCell.size() != nCells) return false;
-  nRowLength = 1 << nRowShift;
+  const int nShift = BitLength(nWidth - nRule);
+  if (vCell.size() != static_cast<unsigned long long>(nHeight) << nShift) return false;
+  nRowShift = nShift;
+  nRowLength = 1 << nShift;
   return true;
 }
 
@@ -220,8 +226,7 @@ void StageData::Read(RecordFile* fp) {
   }
   if (fp->Failed()) return;
   // The layout follows from the width, whatever the file says, so that no index leaves the grid.
-  m_nRowShift = BitLength(m_nWidth);
-  if (!FitRowLayout(m_vCell, m_nWidth, m_nHeight, m_nRowShift, m_nRowLength)) {
+  if (!FitRowLayout(m_vCell, m_nWidth, m_nHeight, STAGE_ROWS, m_nRowLength, m_nRowShift)) {
     fp->Fail();
     return;
   }
@@ -264,12 +269,7 @@ void StageData::SetDefaults() {
 }
 
 void StageData::ResizeMap(int nWidth, int nHeight) {
-  const int nOldWidth = m_nWidth, nOldHeight = m_nHeight, nOldRowLength = m_nRowLength;
-  m_nWidth = std::max(nWidth, 0);
-  m_nHeight = std::max(nHeight, 0);
-  m_nRowShift = BitLength(m_nWidth);
-  m_nRowLength = 1 << m_nRowShift;
-  ResizeGrid(m_vCell, nOldWidth, nOldHeight, nOldRowLength, m_nWidth, m_nHeight, m_nRowShift);
+  ResizeGrid(m_vCell, m_nWidth, m_nHeight, m_nRowLength, m_nRowShift, nWidth, nHeight, STAGE_ROWS);
 }
 
 StageBounds StageData::Bounds() const { return {static_cast<int>(m_vPosGroup.size()), m_nWidth, m_nHeight}; }
