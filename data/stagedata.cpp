@@ -1,9 +1,6 @@
 #include "data/stagedata.h"
 
-#include <windows.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "data/database.h"
 #include "platform/cursor.h"
