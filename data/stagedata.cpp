@@ -4,7 +4,7 @@
 
 #include "data/database.h"
 #include "platform/cursor.h"
-#include "platform/textutil.h"
+#include "platform/ddsurface.h"
 
 const char* const PosSpecKindNames[POSSPEC_KIND_COUNT + 1] = {"未指定", "リーダー", "敵", "位置グループ", "座標", ""};
 
@@ -315,24 +315,6 @@ bool CellInList(int x, int y, const Vector<CellPos>& list) {
 }
 
 bool CursorInCellList(const CellPos& pos, const Vector<CellPos>& list) { return CellInList(pos.x, pos.y, list); }
-
-bool IsGamePath(const char* lpPath) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(lpPath);
-  if (p[0] == '\\' || p[0] == '/' || (p[0] && p[1] == ':')) return false;
-  // Components are scanned by character, so that a trail byte 0x5C is no separator.
-  size_t nStart = 0;
-  for (size_t i = 0;; i++) {
-    if (p[i] && IsSjisLead(p[i]) && p[i + 1]) {
-      i++;
-      continue;
-    }
-    if (p[i] == 0 || p[i] == '\\' || p[i] == '/') {
-      if (i - nStart == 2 && p[nStart] == '.' && p[nStart + 1] == '.') return false;
-      if (p[i] == 0) return true;
-      nStart = i + 1;
-    }
-  }
-}
 
 bool LoadStageFile(StageData& stage, const char* lpStageFile, std::string* pChosen) {
   if (!IsGamePath(lpStageFile)) return false;

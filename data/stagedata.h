@@ -134,9 +134,7 @@ int GetLandAtCursor(const CursorStack& cursor);
 bool CellInList(int x, int y, const Vector<CellPos>& list);
 bool CursorInCellList(const CellPos& pos, const Vector<CellPos>& list);
 
-// A world-map point's stage file name names a file inside the game folder: false for an absolute
-// path or one that climbs out of its folder.
-bool IsGamePath(const char* lpPath);
 // Loads the newest numbered copy of a point's stage file into the stage, carriage returns
-// stripped; false, with the stage unchanged, when the name is refused or no copy loads.
+// stripped; false, with the stage unchanged, when no copy loads or the name leaves the game
+// folder (absolute, or with a ".." part: the name is game data).
 bool LoadStageFile(StageData& stage, const char* lpStageFile, std::string* pChosen = nullptr);

@@ -7,6 +7,7 @@
 #include "data/database.h"
 #include "stagebytes.h"
 #include "platform/cursor.h"
+#include "platform/ddsurface.h"
 #include "support/tempdir.h"
 
 namespace {
