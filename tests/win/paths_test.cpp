@@ -39,6 +39,20 @@ TEST_F(PathTest, ComponentsMatchWhatExistsInAnyCaseAndEncoding) {
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.path, "rb"), c.content) << c.path;
 }
 
+TEST_F(PathTest, AFolderChangedJustNowIsLookedAtAgain) {
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "stg/Map" + std::to_string(i) + ".STG";
+    WriteFile(name, std::to_string(i));
+    std::string windows = "STG\\map" + std::to_string(i) + ".stg";
+    EXPECT_EQ(ReadAll(windows.c_str(), "rb"), std::to_string(i)) << windows;
+  }
+  // A listing that has settled is reused until the folder changes again.
+  Sleep(200);
+  EXPECT_EQ(ReadAll("stg\\MAP3.stg", "rb"), "3");
+  WriteFile("stg/Late.STG", "late");
+  EXPECT_EQ(ReadAll("stg\\late.stg", "rb"), "late");
+}
+
 TEST_F(PathTest, NewFilesTakeTheirNamesInUtf8) {
   ASSERT_TRUE(CreateDirectoryA("user_data", nullptr));
   FILE* fp = nullptr;

@@ -1,6 +1,11 @@
 #include "crt/paths.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
 
 #include <vector>
 
@@ -46,22 +51,59 @@ std::vector<std::string> split_components(std::string_view path) {
   return parts;
 }
 
+// A folder's names as last read. A listing is reused only while the folder's change time is the
+// same and lies safely before the reading (the kernel's timestamps are coarse, so a change in the
+// same tick as the reading could otherwise go unseen).
+struct Listing {
+  struct timespec changed;
+  ino_t inode;
+  struct timespec read;
+  std::vector<std::string> names;
+};
+
+std::mutex listings_mutex;
+std::unordered_map<std::string, Listing> listings;
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool settled_before(const struct timespec& changed, const struct timespec& read) {
+  constexpr long kMargin = 100'000'000;  // 100 ms, well above the kernel's timestamp tick
+  long long changed_ns = changed.tv_sec * 1'000'000'000LL + changed.tv_nsec;
+  long long read_ns = read.tv_sec * 1'000'000'000LL + read.tv_nsec;
+  return read_ns - changed_ns > kMargin;
+}
+
+// The listing of `dir`, fresh or reused; null when it cannot be read. Call with listings_mutex held.
+const Listing* listing_of(const std::string& dir) {
+  const std::string path = dir.empty() ? "." : dir;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+  auto it = listings.find(path);
+  if (it != listings.end() && it->second.inode == info.st_ino && same_time(it->second.changed, info.st_mtim) &&
+      settled_before(info.st_mtim, it->second.read))
+    return &it->second;
+  Listing listing{info.st_mtim, info.st_ino, {}, {}};
+  clock_gettime(CLOCK_REALTIME, &listing.read);
+  DIR* d = opendir(path.c_str());
+  if (!d) return nullptr;
+  while (dirent* e = readdir(d)) listing.names.emplace_back(e->d_name);
+  closedir(d);
+  return &(listings[path] = std::move(listing));
+}
+
 // The name on disk in `dir` for one component, or empty when none matches.
 std::string find_entry(const std::string& dir, const std::string& utf8, const std::string& sjis) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::string exact, folded;
-  while (dirent* e = readdir(d)) {
-    std::string_view name(e->d_name);
-    if (name == utf8 || name == sjis) {
-      exact = name;
-      break;
-    }
-    if (folded.empty() && (equal_ignoring_case(name, utf8, false) || equal_ignoring_case(name, sjis, true)))
-      folded = name;
+  std::lock_guard lock(listings_mutex);
+  const Listing* listing = listing_of(dir);
+  if (!listing) return {};
+  const std::string* folded = nullptr;
+  for (const std::string& name : listing->names) {
+    if (name == utf8 || name == sjis) return name;
+    if (!folded && (equal_ignoring_case(name, utf8, false) || equal_ignoring_case(name, sjis, true))) folded = &name;
   }
-  closedir(d);
-  return exact.empty() ? folded : exact;
+  return folded ? *folded : std::string();
 }
 
 }  // namespace
