@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/database.h"
+#include "data/progress.h"
 
 void StatValue::DeclareMembers(int) {
   ClearMembers();
@@ -167,40 +168,38 @@ int CharaData::LearnSkill(int nSkill) {
 
 namespace {
 
-bool StockIsFullOf(const Vector<ItemSlot>& vStock, int nItem) {
-  return CountItem(vStock, nItem) >= ItemList.At(nItem).m_nStackLimit;
-}
+bool StockIsFullOf(int nItem) { return Progress.GetItemCount(nItem) >= ItemList.At(nItem).m_nStackLimit; }
 
 }  // namespace
 
-int CharaData::Equip(int nSlot, const ItemSlot& stockSlot, Vector<ItemSlot>& vStock) {
+int CharaData::Equip(int nSlot, const ItemSlot& stockSlot) {
   if (nSlot != 0 && nSlot != 1) return 0;
   ItemSlot& slot = m_Equip[nSlot];
   const int nOld = slot.m_nItem;
   const int nNew = stockSlot.m_nItem;
-  if (nOld != 0 && StockIsFullOf(vStock, nOld)) return 0;
+  if (nOld != 0 && StockIsFullOf(nOld)) return 0;
   // An item the stock cannot take back stays equipped rather than being lost.
-  if (nOld != 0 && !AddItemToSlots(vStock, nOld, 1)) return 0;
+  if (nOld != 0 && !Progress.AddItem(nOld, 1)) return 0;
   slot.m_nItem = nNew;
   slot.m_nCount = nNew != 0 ? 1 : 0;
-  if (nNew != 0) AddItemToSlots(vStock, nNew, -1);
+  if (nNew != 0) Progress.AddItem(nNew, -1);
   RecalcStats();
   return 1;
 }
 
-int CharaData::Unequip(int nSlot, Vector<ItemSlot>& vStock) {
+int CharaData::Unequip(int nSlot) {
   if (nSlot != 0 && nSlot != 1) return 0;
   ItemSlot& slot = m_Equip[nSlot];
-  if (StockIsFullOf(vStock, slot.m_nItem)) return 0;
-  if (slot.m_nItem != 0 && !AddItemToSlots(vStock, slot.m_nItem, 1)) return 0;
+  if (StockIsFullOf(slot.m_nItem)) return 0;
+  if (slot.m_nItem != 0 && !Progress.AddItem(slot.m_nItem, 1)) return 0;
   slot = ItemSlot();
   RecalcStats();
   return 1;
 }
 
-void CharaData::UnequipAll(Vector<ItemSlot>& vStock) {
-  Unequip(0, vStock);
-  Unequip(1, vStock);
+void CharaData::UnequipAll() {
+  Unequip(0);
+  Unequip(1);
 }
 
 void CharaData::ClearMapFlags() {
