@@ -134,6 +134,15 @@ void CharaData::RestoreHpSp() {
   m_Stat[STAT_SP].m_nCurrent = m_Stat[STAT_SP].m_nBase;
 }
 
+void CharaData::ApplyStatPercents(const int nPercent[STAT_COUNT]) {
+  for (int s = 0; s < STAT_COUNT; s++) {
+    if (m_nOwnStart[s] != 0) continue;
+    int& nBase = m_Stat[s].m_nBase;
+    nBase = RoundHalfAway(std::clamp(nPercent[s] * static_cast<double>(nBase) * 0.01, 0.0, 999.0));
+  }
+  RecalcStats();
+}
+
 int CharaData::WeaponHit() const { return m_Equip[0].m_nItem == 0 ? 90 : ItemList.At(m_Equip[0].m_nItem).m_nHit; }
 
 int CharaData::CountSkills() const {

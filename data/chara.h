@@ -51,6 +51,8 @@ class CharaData : public RecordOf<CharaData> {
   void FixIndices();
   void RecalcStats();
   void RestoreHpSp();
+  // Scales every stat that comes from the class (own start stat 0) by its percentage.
+  void ApplyStatPercents(const int nPercent[STAT_COUNT]);
   int WeaponHit() const;
   int CountSkills() const;
   int FindSkillSlot(int nSkill) const;
