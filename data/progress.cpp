@@ -5,6 +5,7 @@
 
 #include "data/database.h"
 #include "data/system.h"
+#include "data/worldmapdata.h"
 
 ProgressData Progress;
 Vector<FriendData> PartyPool(PARTY_SLOTS, FreePartySlot());
@@ -108,6 +109,9 @@ void ProgressData::EnsureListSizes() {
 }
 
 void ProgressData::FixUp() {
+  // A cursor outside the map on either side goes to the start cell.
+  if (m_nMapX < 0 || m_nMapX >= WorldMap.m_nWidth) m_nMapX = WorldMap.m_nStartX;
+  if (m_nMapY < 0 || m_nMapY >= WorldMap.m_nHeight) m_nMapY = WorldMap.m_nStartY;
   FitSlots(m_vItem, ItemList.size(), true);
   FitSlots(m_vCampGoods, ItemList.size(), false);
 }
@@ -206,6 +210,8 @@ void ProgressData::StartNextCycle() {
   m_nCycle++;
   std::fill(m_vCleared.begin(), m_vCleared.end(), 0);
   m_vCleared.At(0) = 1;
+  m_nMapX = WorldMap.m_nStartX;
+  m_nMapY = WorldMap.m_nStartY;
 }
 
 void FormatNumber(std::string& strDest, int nValue, int nWidth, bool bZeroFill, bool bPlus) {

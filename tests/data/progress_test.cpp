@@ -330,6 +330,35 @@ TEST_F(ProgressTest, ItemStockOperations) {
   EXPECT_TRUE(weapons[1].IsFree());
 }
 
+TEST_F(ProgressTest, CursorOutsideTheWorldMapGoesToTheStartCell) {
+  WorldMap.m_nWidth = 20;
+  WorldMap.m_nHeight = 15;
+  WorldMap.m_nStartX = 4;
+  WorldMap.m_nStartY = 6;
+  struct Case {
+    int x, y, nExpectedX, nExpectedY;
+  } cases[] = {{3, 4, 3, 4}, {19, 14, 19, 14}, {20, 4, 4, 4}, {3, 15, 3, 6}, {-1, 4, 4, 4}, {3, -7, 3, 6}, {99, -1, 4, 6}};
+  for (const Case& c : cases) {
+    ProgressData p;
+    p.m_nMapX = c.x;
+    p.m_nMapY = c.y;
+    p.FixUp();
+    EXPECT_EQ(p.m_nMapX, c.nExpectedX) << c.x << "," << c.y;
+    EXPECT_EQ(p.m_nMapY, c.nExpectedY) << c.x << "," << c.y;
+  }
+  // A save read back repairs the same way (the record of ProgressRecord has its cursor at (3, 4)).
+  WorldMap.m_nWidth = 3;
+  ProgressData p;
+  WriteFile("p.dat", RecBytes().Int(520).Add(ProgressRecord(520)).str());
+  ASSERT_TRUE(p.LoadFile("p.dat", false));
+  EXPECT_EQ(p.m_nMapX, 4);
+  EXPECT_EQ(p.m_nMapY, 4);
+
+  Progress.StartNextCycle();
+  EXPECT_EQ(Progress.m_nMapX, 4);
+  EXPECT_EQ(Progress.m_nMapY, 6);
+}
+
 TEST_F(ProgressTest, NextCycleClearsOnlyTheStageFlags) {
   Progress.m_nMoney = 10;
   Progress.m_vVariable[1] = 3;

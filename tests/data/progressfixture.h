@@ -3,6 +3,7 @@
 #pragma once
 #include "charafixture.h"
 #include "data/progress.h"
+#include "data/worldmapdata.h"
 #include "recbytes.h"
 
 class ProgressFixture : public CharaFixture {
@@ -25,6 +26,7 @@ class ProgressFixture : public CharaFixture {
   }
   void TearDown() override {
     FriendList.clear();
+    WorldMap = WorldMapData();
     PartyPool.assign(PARTY_SLOTS, FreePartySlot());
     CharaFixture::TearDown();
   }
