@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "data/ai.h"
 #include "data/chara.h"
 
 // One foreseen or taken action of a unit: the battle turn in which it acts.
@@ -57,6 +58,7 @@ class BattleChara {
   int m_nBase[STAT_COUNT] = {};
   ItemSlot m_equip[2];
   Vector<SkillSlot> m_skills;
+  Vector<AiAction> m_aiActions;  // the enemy's battle rules; none for a party unit
   int m_nActions = 0;
   int m_nPoints = 0;
   Vector<TurnEffect> m_turns;
