@@ -4,6 +4,7 @@
 
 #include "charafixture.h"
 #include "data/friend.h"
+#include "data/stagedata.h"
 #include "recbytes.h"
 
 namespace {
@@ -165,41 +166,44 @@ TEST_F(CharaTest, RecalcStatsAddsEquipment) {
 }
 
 TEST_F(CharaTest, EquipAndUnequipMoveItemsThroughTheStock) {
-  Vector<ItemSlot> stock(5);
-  AddItemToSlots(stock, 1, 2);
-  AddItemToSlots(stock, 3, 1);
+  Vector<ItemSlot>& stock = Progress.m_vItem;
+  stock.assign(5, ItemSlot());
+  Progress.AddItem(1, 2);
+  Progress.AddItem(3, 1);
   FriendData c;
-  ASSERT_EQ(c.Equip(0, stock[0], stock), 1);
+  ASSERT_EQ(c.Equip(0, stock[0]), 1);
   EXPECT_EQ(c.m_Equip[0].m_nItem, 1);
   EXPECT_EQ(c.m_Equip[0].m_nCount, 1);
-  EXPECT_EQ(CountItem(stock, 1), 1);
-  ASSERT_EQ(c.Equip(0, stock[1], stock), 1);
+  EXPECT_EQ(Progress.GetItemCount(1), 1);
+  ASSERT_EQ(c.Equip(0, stock[1]), 1);
   EXPECT_EQ(c.m_Equip[0].m_nItem, 3);
-  EXPECT_EQ(CountItem(stock, 1), 2);
-  EXPECT_EQ(CountItem(stock, 3), 0);
+  EXPECT_EQ(Progress.GetItemCount(1), 2);
+  EXPECT_EQ(Progress.GetItemCount(3), 0);
 
   // The stock already holds its limit of the equipped item: nothing changes.
   ItemList[3].m_nStackLimit = 2;
-  AddItemToSlots(stock, 3, 2);
+  Progress.AddItem(3, 2);
   const Vector<ItemSlot> before = stock;
-  EXPECT_EQ(c.Equip(0, stock[0], stock), 0);
-  EXPECT_EQ(c.Unequip(0, stock), 0);
+  EXPECT_EQ(c.Equip(0, stock[0]), 0);
+  EXPECT_EQ(c.Unequip(0), 0);
   EXPECT_EQ(c.m_Equip[0].m_nItem, 3);
   for (size_t i = 0; i < stock.size(); i++) EXPECT_EQ(stock[i].m_nCount, before[i].m_nCount);
 
   // A stock with no room for the old item keeps it equipped rather than losing it.
   ItemList[3].m_nStackLimit = 99;
-  Vector<ItemSlot> full(1);
-  AddItemToSlots(full, 1, 1);
-  EXPECT_EQ(c.Equip(0, full[0], full), 0);
+  const Vector<ItemSlot> kept = stock;
+  stock.assign(1, ItemSlot());
+  Progress.AddItem(1, 1);
+  EXPECT_EQ(c.Equip(0, stock[0]), 0);
   EXPECT_EQ(c.m_Equip[0].m_nItem, 3);
-  EXPECT_EQ(c.Unequip(0, full), 0);
+  EXPECT_EQ(c.Unequip(0), 0);
 
-  EXPECT_EQ(c.Unequip(0, stock), 1);
+  stock = kept;
+  EXPECT_EQ(c.Unequip(0), 1);
   EXPECT_EQ(c.m_Equip[0].m_nItem, 0);
   EXPECT_EQ(c.m_Equip[0].m_nCount, 0);
-  EXPECT_EQ(c.Unequip(1, stock), 1);
-  EXPECT_EQ(c.Equip(2, stock[0], stock), 0);
+  EXPECT_EQ(c.Unequip(1), 1);
+  EXPECT_EQ(c.Equip(2, stock[0]), 0);
 }
 
 TEST_F(CharaTest, SkillLookUps) {
@@ -265,6 +269,28 @@ TEST_F(CharaTest, FriendDefaultsCostsAndPartyCount) {
   party[3].m_nClass = 0;
   EXPECT_EQ(party[1].HireCost(), 0);
   EXPECT_EQ(CountPartyMembers(party), 2);
+}
+
+TEST_F(CharaTest, TheHeldEventFollowsTheUnitOnlyInTheStageThatBoundIt) {
+  FriendData unit;
+  EXPECT_EQ(unit.MoveHeldEvent(), 0);
+  EventSet event;
+  unit.HoldEvent(&event);
+  unit.m_nX = 6;
+  unit.m_nY = 2;
+  EXPECT_EQ(unit.HeldEvent(), &event);
+  EXPECT_EQ(unit.MoveHeldEvent(), 1);
+  EXPECT_EQ(event.m_nX, 6);
+  EXPECT_EQ(event.m_nY, 2);
+
+  // A copy made for the save keeps the link, and neither follows it once another stage is up.
+  FriendData copy = unit;
+  CurrentStage.SetDefaults();
+  unit.m_nX = 9;
+  EXPECT_EQ(unit.HeldEvent(), nullptr);
+  EXPECT_EQ(copy.HeldEvent(), nullptr);
+  EXPECT_EQ(unit.MoveHeldEvent(), 0);
+  EXPECT_EQ(event.m_nX, 6);
 }
 
 }  // namespace
