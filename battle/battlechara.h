@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "data/ai.h"
-#include "data/chara.h"
+#include "data/enemy.h"
+#include "data/friend.h"
 
 // One foreseen or taken action of a unit: the battle turn in which it acts.
 struct TurnEffect {
@@ -24,17 +24,17 @@ struct DamageNumber {
 class BattleChara {
  public:
   void Reset();
-  void SetupFromFriend(CharaData& chara);
+  void SetupFromFriend(FriendData& chara);
+  void SetupFromEnemy(EnemyData& enemy);
   // The land's bonus on the seven stats after HP and SP; with reset they first return to their
   // start values, so that a new land replaces the old one's bonus.
   void AddLandBonus(int nLand, int bReset);
   // The end-of-fight regeneration from both equipment slots and the battlefield's land.
   void Regenerate(int nLand);
-  // HP, SP and the knock-out into the record. True for a fallen party unit that leaves the party
-  // (unless knocked-out units stay in it): the caller adds a copy of its record to the fallen
-  // list, then frees its party slot by clearing the record's class. The stage takes every
+  // HP, SP and the knock-out into the record; a fallen party unit goes to the fallen list and
+  // frees its party slot, unless knocked-out units stay in the party. The stage takes every
   // fallen unit off its map.
-  bool WriteBack();
+  void WriteBack();
   void RestoreHpSp();
 
   // The formulas that belong to the unit (formulas.cpp).
@@ -50,6 +50,7 @@ class BattleChara {
   void MissDisplay() { m_damage.Start(0, 0); }
 
   CharaData* m_pChara = nullptr;
+  FriendData* m_pFriend = nullptr;  // the same record for a party unit: it can join the fallen
   std::string m_strName;
   int m_bAI = 0;
   int m_bLeader = 0;
@@ -72,4 +73,7 @@ class BattleChara {
   int m_bTimeUsed = 0;
   int m_bTimeGiven = 0;
   DamageNumber m_damage;
+
+ private:
+  void CopyRecord(CharaData& chara);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/progress.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
@@ -350,5 +351,5 @@ void BattleSkills::ExecItem(BattleChara& actor, const ItemData& item, BattleChar
   if (RollPercent(m_result.m_nCritical)) nValue *= 2;
   ApplyHeal(*m_result.m_pTarget, nValue);
   ApplyItemStats(actor, item, user);
-  AddItemToSlots(*m_pStock, item.m_nIndex, -1);
+  Progress.AddItem(item.m_nIndex, -1);
 }

@@ -32,7 +32,7 @@ class BattleAiTest : public BattleWorld {
  protected:
   void SetUp() override {
     BattleWorld::SetUp();
-    battle.SetupBattle(party, enemy, LAND_NONE, false, stock);
+    battle.SetupBattle(party, enemy, LAND_NONE, false);
   }
   BattleChara& A() { return battle.m_charaFriend; }
   BattleChara& B() { return battle.m_charaEnemy; }
@@ -219,13 +219,13 @@ class FightTest : public BattleWorld {
     SkillList[quickHeal].m_nQuick = 1;
     SkillList[quickHeal].m_nSp = 4;
     const int haste = AddSkill(SKILL_TIME, TARGET_TIME, 0);
-    SeedRandom(nSeed);
-    BattleAi battle;
-    battle.SetupBattle(party, enemy, LAND_NONE, true, stock);
     AiAction heal = Rule(ACTION_QUICK, quickHeal, 5, 1);
     heal.m_vCondition.push_back(Condition(0, AIC_HP, 3, 50, 1));
     // The enemy heals itself quickly when hurt, casts while it can, now and then moves time.
-    battle.m_charaEnemy.m_aiActions = {heal, Rule(ACTION_SKILL, bolt, 1, 3), Rule(ACTION_SKILL, haste, 1, 1), Rule(ACTION_ATTACK, 0, 1, 2)};
+    enemy.m_vAiAction = {heal, Rule(ACTION_SKILL, bolt, 1, 3), Rule(ACTION_SKILL, haste, 1, 1), Rule(ACTION_ATTACK, 0, 1, 2)};
+    SeedRandom(nSeed);
+    BattleAi battle;
+    battle.SetupBattle(party, enemy, LAND_NONE, true);
 
     FightLog log;
     for (int step = 0; step < 10000; step++) {

@@ -22,7 +22,7 @@ class SkillsTest : public BattleWorld {
     BattleWorld::SetUp();
     GameSystem.m_nVarianceMin = GameSystem.m_nVarianceMax = 100;
   }
-  void Start() { battle.SetupBattle(party, enemy, LAND_NONE, true, stock); }
+  void Start() { battle.SetupBattle(party, enemy, LAND_NONE, true); }
   BattleChara& A() { return battle.m_charaFriend; }
   BattleChara& B() { return battle.m_charaEnemy; }
 
