@@ -1,13 +1,10 @@
 #include "data/stagedata.h"
 
-#include <windows.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "data/database.h"
 #include "platform/cursor.h"
-#include "platform/textutil.h"
+#include "platform/ddsurface.h"
 
 const char* const PosSpecKindNames[POSSPEC_KIND_COUNT + 1] = {"未指定", "リーダー", "敵", "位置グループ", "座標", ""};
 
@@ -59,8 +56,13 @@ int BitLength(int n) {
   return nBits;
 }
 
-void ResizeGrid(Vector<int>& vCell, int nOldWidth, int nOldHeight, int nOldRowLength, int nWidth, int nHeight,
-                int nRowShift) {
+void ResizeGrid(Vector<int>& vCell, int& nWidth, int& nHeight, int& nRowLength, int& nRowShift, int nNewWidth,
+                int nNewHeight, int nRule) {
+  const int nOldWidth = nWidth, nOldHeight = nHeight, nOldRowLength = nRowLength;
+  nWidth = std::max(nNewWidth, 0);
+  nHeight = std::max(nNewHeight, 0);
+  nRowShift = BitLength(nWidth - nRule);
+  nRowLength = 1 << nRowShift;
   Vector<int> vOld;
   vOld.swap(vCell);
   vCell.assign(static_cast<size_t>(nHeight) << nRowShift, 0);
@@ -74,11 +76,12 @@ void ResizeGrid(Vector<int>& vCell, int nOldWidth, int nOldHeight, int nOldRowLe
   }
 }
 
-bool FitRowLayout(const Vector<int>& vCell, int nWidth, int nHeight, int nRowShift, int& nRowLength) {
+bool FitRowLayout(const Vector<int>& vCell, int nWidth, int nHeight, int nRule, int& nRowLength, int& nRowShift) {
   if (nWidth < 0 || nHeight < 0) return false;
-  const unsigned long long nCells = static_cast<unsigned long long>(nHeight) << nRowShift;
-  if (vCell.size() != nCells) return false;
-  nRowLength = 1 << nRowShift;
+  const int nShift = BitLength(nWidth - nRule);
+  if (vCell.size() != static_cast<unsigned long long>(nHeight) << nShift) return false;
+  nRowShift = nShift;
+  nRowLength = 1 << nShift;
   return true;
 }
 
@@ -220,8 +223,7 @@ void StageData::Read(RecordFile* fp) {
   }
   if (fp->Failed()) return;
   // The layout follows from the width, whatever the file says, so that no index leaves the grid.
-  m_nRowShift = BitLength(m_nWidth);
-  if (!FitRowLayout(m_vCell, m_nWidth, m_nHeight, m_nRowShift, m_nRowLength)) {
+  if (!FitRowLayout(m_vCell, m_nWidth, m_nHeight, STAGE_ROWS, m_nRowLength, m_nRowShift)) {
     fp->Fail();
     return;
   }
@@ -264,12 +266,7 @@ void StageData::SetDefaults() {
 }
 
 void StageData::ResizeMap(int nWidth, int nHeight) {
-  const int nOldWidth = m_nWidth, nOldHeight = m_nHeight, nOldRowLength = m_nRowLength;
-  m_nWidth = std::max(nWidth, 0);
-  m_nHeight = std::max(nHeight, 0);
-  m_nRowShift = BitLength(m_nWidth);
-  m_nRowLength = 1 << m_nRowShift;
-  ResizeGrid(m_vCell, nOldWidth, nOldHeight, nOldRowLength, m_nWidth, m_nHeight, m_nRowShift);
+  ResizeGrid(m_vCell, m_nWidth, m_nHeight, m_nRowLength, m_nRowShift, nWidth, nHeight, STAGE_ROWS);
 }
 
 StageBounds StageData::Bounds() const { return {static_cast<int>(m_vPosGroup.size()), m_nWidth, m_nHeight}; }
@@ -318,24 +315,6 @@ bool CellInList(int x, int y, const Vector<CellPos>& list) {
 }
 
 bool CursorInCellList(const CellPos& pos, const Vector<CellPos>& list) { return CellInList(pos.x, pos.y, list); }
-
-bool IsGamePath(const char* lpPath) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(lpPath);
-  if (p[0] == '\\' || p[0] == '/' || (p[0] && p[1] == ':')) return false;
-  // Components are scanned by character, so that a trail byte 0x5C is no separator.
-  size_t nStart = 0;
-  for (size_t i = 0;; i++) {
-    if (p[i] && IsSjisLead(p[i]) && p[i + 1]) {
-      i++;
-      continue;
-    }
-    if (p[i] == 0 || p[i] == '\\' || p[i] == '/') {
-      if (i - nStart == 2 && p[nStart] == '.' && p[nStart + 1] == '.') return false;
-      if (p[i] == 0) return true;
-      nStart = i + 1;
-    }
-  }
-}
 
 bool LoadStageFile(StageData& stage, const char* lpStageFile, std::string* pChosen) {
   if (!IsGamePath(lpStageFile)) return false;

@@ -111,14 +111,16 @@ class StageData : public RecordOf<StageData> {
 
 extern StageData CurrentStage;
 
-// The grid rules that the stage and the world map share: the bit length of a number (a row
-// shift), and a grid laid out anew with its overlapping cells kept.
+// The grids of the stage and the world map store rows of 1 << shift cells; the shift is the bit
+// length of the width less the grid's rule: 0 for a stage, 1 for the world map.
+enum { STAGE_ROWS = 0, WORLD_MAP_ROWS = 1 };
 int BitLength(int n);
-void ResizeGrid(Vector<int>& vCell, int nOldWidth, int nOldHeight, int nOldRowLength, int nWidth, int nHeight,
-                int nRowShift);
+// Sets the size and row layout, keeping the cells where the old and new grids overlap.
+void ResizeGrid(Vector<int>& vCell, int& nWidth, int& nHeight, int& nRowLength, int& nRowShift, int nNewWidth,
+                int nNewHeight, int nRule);
 // Takes the row layout from the width; false when the grid does not hold height x row length
-// cells, or the sizes are negative.
-bool FitRowLayout(const Vector<int>& vCell, int nWidth, int nHeight, int nRowShift, int& nRowLength);
+// cells, or a size is negative.
+bool FitRowLayout(const Vector<int>& vCell, int nWidth, int nHeight, int nRule, int& nRowLength, int& nRowShift);
 
 // Counts the stages taken up: a link bound under an earlier count belongs to a stage that is gone.
 unsigned StageGeneration();
@@ -132,9 +134,7 @@ int GetLandAtCursor(const CursorStack& cursor);
 bool CellInList(int x, int y, const Vector<CellPos>& list);
 bool CursorInCellList(const CellPos& pos, const Vector<CellPos>& list);
 
-// A world-map point's stage file name names a file inside the game folder: false for an absolute
-// path or one that climbs out of its folder.
-bool IsGamePath(const char* lpPath);
 // Loads the newest numbered copy of a point's stage file into the stage, carriage returns
-// stripped; false, with the stage unchanged, when the name is refused or no copy loads.
+// stripped; false, with the stage unchanged, when no copy loads or the name leaves the game
+// folder (absolute, or with a ".." part: the name is game data).
 bool LoadStageFile(StageData& stage, const char* lpStageFile, std::string* pChosen = nullptr);

@@ -65,4 +65,61 @@ void set_desktop_size(int width, int height);
 // Resets every setting above to its start-up state (environment not re-read).
 void reset();
 
+// Graphics and the window host.
+// Faults (inject_fault names): "Direct3DCreate9"; "CreateDevice" (refused with either vertex
+// processing) and "CreateDevice.HardwareVertexProcessing" (refused only with hardware vertex
+// processing); "Present.DeviceLost" (that Present reports a lost device; TestCooperativeLevel
+// then answers lost once, and once more for each armed "TestCooperativeLevel.Lost", then
+// not-reset until Reset); "Reset"; "CreateTexture.OutOfVideoMemory" (default and managed pools);
+// "CreateTexture"; "LockRect"; "BeginScene"; "CreateVertexBuffer"; "CreateOffscreenPlainSurface";
+// "ChangeDisplaySettings" (the display refuses the mode, tests included); "SetDisplayMode" and
+// "SetDisplayMode.RefreshRate" (only modes asked with a refresh rate are refused);
+// "DirectDrawCreateEx"; "SetCooperativeLevel"; "CreateSurface"; "CreateSurface.VideoMemory"
+// (video memory is full: surfaces that may go to system memory do); "GetAttachedSurface";
+// "CreatePalette"; "SetPalette"; "CreateClipper"; "SetHWnd"; "SetClipper"; "Lock";
+// "DirectDraw.SurfaceLost" (the next IsLost, Blt, BltFast, Flip or Lock finds every
+// video-memory surface of the DirectDraw object lost, its pixels gone).
+// KORV_HEADLESS=1, KORV_DESKTOP_BPP=16 from the environment.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // X8R8G8B8, top row first
+};
+int presented_frame_count();
+Frame last_presented_frame();
+// Writes the last presented frame as a PNG file or, for a name ending in .bmp, a BMP file.
+bool save_last_frame(const std::string& path);
+// Headless: no window on the display; frames are kept in memory and focus counts as gained
+// when the window is shown. Chosen at start-up when there is no display.
+void set_headless(bool headless);
+bool headless();
+void set_desktop_bpp(int bpp);  // 16 or 32 (default 32); 8 and 24 to test refusals
+void set_texture_caps(bool pow2, bool square_only, int max_width, int max_height);  // default none, 4096
+void set_display_refresh_rate(int hertz);  // default 60
+// Calls counted since the last reset: "BeginScene", "SetRenderTarget", "Present", "Flip".
+int graphics_call_count(const std::string& name);
+// Back to the start-up settings of this block, counters and frames cleared.
+void reset_graphics();
+
+// ---- Sound (not touched by reset) ----
+// The mixed output (16-bit stereo, 44,100 Hz) can be captured to a WAV file; the file is
+// finished by end_sound_capture, by the next capture_sound and at exit (KORV_SOUND_CAPTURE=path).
+// Without a sound device (KORV_SOUND_DEVICE=none) DirectSound finds none and MIDI streams do
+// not open. In manual mode the device plays silence and the mixer moves only when a test calls
+// mix_sound, so that what it mixes is exact. Faults by name: "DirectSoundCreate",
+// "CreateSoundBuffer", "DuplicateSoundBuffer", "midiStreamOpen", "CreateVox".
+bool capture_sound(const std::string& path);
+void end_sound_capture();
+void set_sound_device_missing(bool missing);
+void set_sound_manual(bool manual);
+std::vector<int16_t> mix_sound(int frames);  // interleaved left, right
+
+// ---- Run-time libraries (not touched by reset) ----
+// The built-in Vox.dll is present unless made missing; GuruGuruSMF4.dll loads only when a file
+// of that name lies beside the program. KORV_MISSING_MODULES=Vox.dll,GuruGuruSMF4.dll from the
+// environment. The program's path (a Linux path; by default the working folder at first use and
+// the program's name) is what GetModuleFileNameW reports.
+void set_module_missing(const std::string& file_name, bool missing);
+void set_program_path(const std::string& linux_path);
+
 }  // namespace wincontrol
