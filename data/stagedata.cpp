@@ -245,7 +245,8 @@ void StageData::Write(RecordFile* fp) {
 }
 
 void StageData::SetDefaults() {
-  nGeneration++;
+  // A stage of its own (a scratch copy) leaves the links of the stage being played alone.
+  if (this == &CurrentStage) nGeneration++;
   Clear();
   m_strName = "ステージ";
   m_pPlaceGroup = nullptr;

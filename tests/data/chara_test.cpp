@@ -285,6 +285,8 @@ TEST_F(CharaTest, TheHeldEventFollowsTheUnitOnlyInTheStageThatBoundIt) {
 
   // A copy made for the save keeps the link, and neither follows it once another stage is up.
   FriendData copy = unit;
+  const StageData scratch;
+  EXPECT_EQ(unit.HeldEvent(), &event);
   CurrentStage.SetDefaults();
   unit.m_nX = 9;
   EXPECT_EQ(unit.HeldEvent(), nullptr);
