@@ -40,6 +40,7 @@ class BattleChara {
   // The formulas that belong to the unit (formulas.cpp).
   int WeaponHit() const;
   int WeaponCritical() const;
+  int WeaponAttribute() const;
   int HitRate(int nBase, int nReaction) const;
   int CritRate(int nBase, int nReaction) const;
   int SpeedRate(int nOtherSpeed) const;

@@ -15,8 +15,6 @@ bool IsKnownEffect(int nEffect) { return nEffect >= SKILL_WEAPON && nEffect <= S
 // A skill's hit value, or the actor's ordinary hit when it has none.
 int SkillHitBase(const BattleChara& actor, const SkillData& skill) { return skill.m_nHit != 0 ? skill.m_nHit : actor.WeaponHit(); }
 
-int WeaponAttribute(const BattleChara& unit) { return unit.m_equip[0].m_nItem == 0 ? 0 : ItemList.At(unit.m_equip[0].m_nItem).m_nAttribute; }
-
 }  // namespace
 
 const BattleSkills::CalcFn BattleSkills::s_pfnSkillCalc[7] = {
@@ -160,7 +158,7 @@ void BattleSkills::CalcPhysicalSkill(ActionResult& result, BattleChara& actor, c
   result.m_nHit = actor.HitRate(SkillHitBase(actor, skill), nReaction);
   result.m_nCritical = actor.CritRate(skill.m_nCritical, nReaction);
   result.m_nValue = CalcDamage(actor.Current(STAT_ATTACK), pTarget->Current(STAT_DEFENCE), skill.m_nPower, skill.m_nAmount[STAT_HP]);
-  result.m_nAttribute = skill.m_nAttribute != 0 ? skill.m_nAttribute : WeaponAttribute(actor);
+  result.m_nAttribute = skill.m_nAttribute != 0 ? skill.m_nAttribute : actor.WeaponAttribute();
   result.m_nValue = ClampDamage(*pTarget, result.m_nValue, result.m_nAttribute);
 }
 
