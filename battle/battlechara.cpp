@@ -4,6 +4,7 @@
 
 #include "battle/formulas.h"
 #include "data/database.h"
+#include "data/progress.h"
 
 void DamageNumber::Start(int nValue, int nRow) {
   m_bActive = 1;
@@ -13,7 +14,17 @@ void DamageNumber::Start(int nValue, int nRow) {
 
 void BattleChara::Reset() { *this = BattleChara(); }
 
-void BattleChara::SetupFromFriend(CharaData& chara) {
+void BattleChara::SetupFromFriend(FriendData& chara) {
+  CopyRecord(chara);
+  m_pFriend = &chara;
+}
+
+void BattleChara::SetupFromEnemy(EnemyData& enemy) {
+  CopyRecord(enemy);
+  m_aiActions = enemy.m_vAiAction;
+}
+
+void BattleChara::CopyRecord(CharaData& chara) {
   m_pChara = &chara;
   m_strName = chara.m_strName;
   m_bAI = chara.m_nSide;
@@ -62,11 +73,14 @@ void BattleChara::Regenerate(int nLand) {
   }
 }
 
-bool BattleChara::WriteBack() {
+void BattleChara::WriteBack() {
   m_pChara->m_nKnockedOut = m_nKo;
   m_pChara->m_Stat[STAT_HP].m_nCurrent = Current(STAT_HP);
   m_pChara->m_Stat[STAT_SP].m_nCurrent = Current(STAT_SP);
-  return m_nKo != 0 && !m_bAI && !GameSystem.m_nTempKnockOut;
+  // Only the party unit's own record can join the fallen, whatever an enemy's side flag says.
+  if (m_nKo == 0 || m_bAI || !m_pFriend || GameSystem.m_nTempKnockOut) return;
+  Progress.AddFallen(*m_pFriend);
+  m_pFriend->m_nClass = 0;
 }
 
 void BattleChara::RestoreHpSp() {

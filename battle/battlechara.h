@@ -3,7 +3,8 @@
 #pragma once
 #include <string>
 
-#include "data/chara.h"
+#include "data/enemy.h"
+#include "data/friend.h"
 
 // One foreseen or taken action of a unit: the battle turn in which it acts.
 struct TurnEffect {
@@ -23,22 +24,23 @@ struct DamageNumber {
 class BattleChara {
  public:
   void Reset();
-  void SetupFromFriend(CharaData& chara);
+  void SetupFromFriend(FriendData& chara);
+  void SetupFromEnemy(EnemyData& enemy);
   // The land's bonus on the seven stats after HP and SP; with reset they first return to their
   // start values, so that a new land replaces the old one's bonus.
   void AddLandBonus(int nLand, int bReset);
   // The end-of-fight regeneration from both equipment slots and the battlefield's land.
   void Regenerate(int nLand);
-  // HP, SP and the knock-out into the record. True for a fallen party unit that leaves the party
-  // (unless knocked-out units stay in it): the caller adds a copy of its record to the fallen
-  // list, then frees its party slot by clearing the record's class. The stage takes every
+  // HP, SP and the knock-out into the record; a fallen party unit goes to the fallen list and
+  // frees its party slot, unless knocked-out units stay in the party. The stage takes every
   // fallen unit off its map.
-  bool WriteBack();
+  void WriteBack();
   void RestoreHpSp();
 
   // The formulas that belong to the unit (formulas.cpp).
   int WeaponHit() const;
   int WeaponCritical() const;
+  int WeaponAttribute() const;
   int HitRate(int nBase, int nReaction) const;
   int CritRate(int nBase, int nReaction) const;
   int SpeedRate(int nOtherSpeed) const;
@@ -49,6 +51,7 @@ class BattleChara {
   void MissDisplay() { m_damage.Start(0, 0); }
 
   CharaData* m_pChara = nullptr;
+  FriendData* m_pFriend = nullptr;  // the same record for a party unit: it can join the fallen
   std::string m_strName;
   int m_bAI = 0;
   int m_bLeader = 0;
@@ -57,6 +60,7 @@ class BattleChara {
   int m_nBase[STAT_COUNT] = {};
   ItemSlot m_equip[2];
   Vector<SkillSlot> m_skills;
+  Vector<AiAction> m_aiActions;  // the enemy's battle rules; none for a party unit
   int m_nActions = 0;
   int m_nPoints = 0;
   Vector<TurnEffect> m_turns;
@@ -70,4 +74,7 @@ class BattleChara {
   int m_bTimeUsed = 0;
   int m_bTimeGiven = 0;
   DamageNumber m_damage;
+
+ private:
+  void CopyRecord(CharaData& chara);
 };

@@ -32,6 +32,8 @@ int BattleChara::WeaponHit() const { return m_pChara->WeaponHit(); }
 
 int BattleChara::WeaponCritical() const { return m_equip[0].m_nItem == 0 ? 0 : ItemList.At(m_equip[0].m_nItem).m_nCritical; }
 
+int BattleChara::WeaponAttribute() const { return m_equip[0].m_nItem == 0 ? 0 : ItemList.At(m_equip[0].m_nItem).m_nAttribute; }
+
 int BattleChara::HitRate(int nBase, int nReaction) const {
   return Truncate((Current(STAT_SKILL) - nReaction) * GameSystem.m_dHitFactor + nBase);
 }
@@ -106,6 +108,6 @@ void CalcAttack(ActionResult& result, BattleChara& actor, BattleChara& target) {
   result.m_nHit = actor.HitRate(actor.WeaponHit(), nReaction);
   result.m_nCritical = actor.CritRate(actor.WeaponCritical(), nReaction);
   result.m_nValue = CalcDamage(actor.Current(STAT_ATTACK), target.Current(STAT_DEFENCE), 0, 0);
-  result.m_nAttribute = actor.m_equip[0].m_nItem == 0 ? 0 : ItemList.At(actor.m_equip[0].m_nItem).m_nAttribute;
+  result.m_nAttribute = actor.WeaponAttribute();
   result.m_nValue = ClampDamage(target, result.m_nValue, result.m_nAttribute);
 }

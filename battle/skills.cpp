@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/progress.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
@@ -13,8 +14,6 @@ bool IsKnownEffect(int nEffect) { return nEffect >= SKILL_WEAPON && nEffect <= S
 
 // A skill's hit value, or the actor's ordinary hit when it has none.
 int SkillHitBase(const BattleChara& actor, const SkillData& skill) { return skill.m_nHit != 0 ? skill.m_nHit : actor.WeaponHit(); }
-
-int WeaponAttribute(const BattleChara& unit) { return unit.m_equip[0].m_nItem == 0 ? 0 : ItemList.At(unit.m_equip[0].m_nItem).m_nAttribute; }
 
 }  // namespace
 
@@ -159,7 +158,7 @@ void BattleSkills::CalcPhysicalSkill(ActionResult& result, BattleChara& actor, c
   result.m_nHit = actor.HitRate(SkillHitBase(actor, skill), nReaction);
   result.m_nCritical = actor.CritRate(skill.m_nCritical, nReaction);
   result.m_nValue = CalcDamage(actor.Current(STAT_ATTACK), pTarget->Current(STAT_DEFENCE), skill.m_nPower, skill.m_nAmount[STAT_HP]);
-  result.m_nAttribute = skill.m_nAttribute != 0 ? skill.m_nAttribute : WeaponAttribute(actor);
+  result.m_nAttribute = skill.m_nAttribute != 0 ? skill.m_nAttribute : actor.WeaponAttribute();
   result.m_nValue = ClampDamage(*pTarget, result.m_nValue, result.m_nAttribute);
 }
 
@@ -350,5 +349,5 @@ void BattleSkills::ExecItem(BattleChara& actor, const ItemData& item, BattleChar
   if (RollPercent(m_result.m_nCritical)) nValue *= 2;
   ApplyHeal(*m_result.m_pTarget, nValue);
   ApplyItemStats(actor, item, user);
-  AddItemToSlots(*m_pStock, item.m_nIndex, -1);
+  Progress.AddItem(item.m_nIndex, -1);
 }

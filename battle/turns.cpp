@@ -14,13 +14,12 @@ int AddPoints(int nPoints, int nGain) { return static_cast<int>(std::clamp(1LL *
 
 }  // namespace
 
-void BattleTurns::SetupBattle(CharaData& party, CharaData& enemy, int nLand, bool bPlayerPhase, Vector<ItemSlot>& vStock) {
-  m_pStock = &vStock;
+void BattleTurns::SetupBattle(FriendData& party, EnemyData& enemy, int nLand, bool bPlayerPhase) {
   m_nLand = nLand;
   m_charaFriend.Reset();
   m_charaEnemy.Reset();
   m_charaFriend.SetupFromFriend(party);
-  m_charaEnemy.SetupFromFriend(enemy);
+  m_charaEnemy.SetupFromEnemy(enemy);
   m_nTurnMax = GameSystem.m_nTurnLimit;
   m_pFirst = bPlayerPhase ? &m_charaFriend : &m_charaEnemy;
   m_pSecond = bPlayerPhase ? &m_charaEnemy : &m_charaFriend;

@@ -15,8 +15,8 @@ class BattleTurns {
   virtual ~BattleTurns() = default;
 
   // Both units from their records, the initiative, the land's bonus and turn limit, the first
-  // forecast. The party stock is where used items are taken from.
-  void SetupBattle(CharaData& party, CharaData& enemy, int nLand, bool bPlayerPhase, Vector<ItemSlot>& vStock);
+  // forecast.
+  void SetupBattle(FriendData& party, EnemyData& enemy, int nLand, bool bPlayerPhase);
   int AdvanceTurn();
   int NextActor();
   // Forecasts both schedules again from the current turn to the limit; drop also forgets the
@@ -36,7 +36,6 @@ class BattleTurns {
   int m_nTurnMax = 0;
   int m_bPlayerActs = 0;
   int m_nLand = 0;
-  Vector<ItemSlot>* m_pStock = nullptr;
 
  private:
   // Pays for the action foreseen in the current turn.

@@ -1,11 +1,12 @@
 // A small authored game for the battle's tests: the default system settings, a class with
 // attribute rates, a weapon, a medicine and a treasure, two lands and an empty skill list that
-// each test fills; and two units made from it.
+// each test fills; two units made from it and the party's item stock.
 #pragma once
 #include <gtest/gtest.h>
 
 #include "battle/turns.h"
 #include "data/database.h"
+#include "data/progress.h"
 #include "platform/random.h"
 
 // Attribute 1 is taken at 150 percent, 2 at -50, 3 not at all.
@@ -44,6 +45,7 @@ class BattleWorld : public ::testing::Test {
 
     MakeUnit(party, 0);
     MakeUnit(enemy, 1);
+    Progress = ProgressData();
     stock.assign(4, ItemSlot());
     stock[0].m_nItem = ITEM_POTION;
     stock[0].m_nCount = 3;
@@ -52,8 +54,9 @@ class BattleWorld : public ::testing::Test {
   }
 
   // A level-1 unit of class 1 with 50 HP, 20 SP and the given fighting stats.
-  static void MakeUnit(CharaData& unit, int nSide) {
-    unit = CharaData();
+  template <class Record>
+  static void MakeUnit(Record& unit, int nSide) {
+    unit = Record();
     unit.Reset();
     unit.m_nSide = nSide;
     unit.m_strName = nSide ? "スライム" : "アレス";
@@ -72,7 +75,7 @@ class BattleWorld : public ::testing::Test {
     return skill.m_nIndex;
   }
 
-  CharaData party;
-  CharaData enemy;
-  Vector<ItemSlot> stock;
+  FriendData party;
+  EnemyData enemy;
+  Vector<ItemSlot>& stock = Progress.m_vItem;  // the party's item stock
 };

@@ -113,40 +113,74 @@ TEST_F(BattleCharaTest, RegenerationSumsEquipmentAndLand) {
 TEST_F(BattleCharaTest, WriteBackGivesHpSpAndKnockOutOnly) {
   BattleChara unit;
   unit.SetupFromFriend(party);
-  unit.m_stats[STAT_HP].m_nCurrent = 0;
+  unit.m_stats[STAT_HP].m_nCurrent = 7;
   unit.m_stats[STAT_SP].m_nCurrent = 4;
   unit.m_stats[STAT_ATTACK].m_nCurrent = 99;
   unit.m_stats[STAT_HP].m_nBase = 70;
-  unit.m_nKo = 2;
-  EXPECT_TRUE(unit.WriteBack());
-  EXPECT_EQ(party.m_nKnockedOut, 2);
-  EXPECT_EQ(party.m_Stat[STAT_HP].m_nCurrent, 0);
+  unit.WriteBack();
+  EXPECT_EQ(party.m_nKnockedOut, 0);
+  EXPECT_EQ(party.m_Stat[STAT_HP].m_nCurrent, 7);
   EXPECT_EQ(party.m_Stat[STAT_SP].m_nCurrent, 4);
   EXPECT_EQ(party.m_Stat[STAT_HP].m_nBase, 50);
   EXPECT_EQ(party.m_Stat[STAT_ATTACK].m_nCurrent, 30);
+  EXPECT_TRUE(Progress.m_vFallen.empty());
 
   unit.RestoreHpSp();
   EXPECT_EQ(unit.Current(STAT_HP), 70);
   EXPECT_EQ(unit.Current(STAT_SP), 20);
 }
 
-// Only a fallen party unit leaves the party, and not while knocked-out units stay in it.
-TEST_F(BattleCharaTest, OnlyAFallenPartyUnitLeavesTheParty) {
+TEST_F(BattleCharaTest, EnemySetupTakesItsBattleRules) {
+  enemy.m_vAiAction.resize(3);
+  enemy.m_vAiAction[2].m_nSkill = 7;
+  BattleChara unit;
+  unit.SetupFromEnemy(enemy);
+  EXPECT_EQ(unit.m_bAI, 1);
+  EXPECT_EQ(unit.m_pChara, &enemy);
+  EXPECT_EQ(unit.m_pFriend, nullptr);
+  ASSERT_EQ(unit.m_aiActions.size(), 3u);
+  EXPECT_EQ(unit.m_aiActions[2].m_nSkill, 7);
+}
+
+// A fallen party unit leaves the party for the fallen list, unless knocked-out units stay in
+// it; a fallen enemy only records its knock-out.
+TEST_F(BattleCharaTest, AFallenPartyUnitJoinsTheFallen) {
   struct Case {
-    int side, ko, tempKnockOut;
+    bool enemySide;
+    int ko, tempKnockOut;
     bool leaves;
-  } cases[] = {{0, 2, 0, true}, {0, 1, 0, true}, {0, 0, 0, false}, {0, 2, 1, false}, {1, 2, 0, false}, {1, 2, 1, false}};
+  } cases[] = {{false, 2, 0, true}, {false, 1, 0, true}, {false, 0, 0, false}, {false, 2, 1, false}, {true, 2, 0, false}};
   for (const Case& c : cases) {
+    SetUp();
+    party.m_Equip[0].m_nItem = ITEM_SWORD;
+    party.m_Equip[0].m_nCount = 1;
     GameSystem.m_nTempKnockOut = c.tempKnockOut;
-    CharaData& record = c.side ? enemy : party;
     BattleChara unit;
-    unit.SetupFromFriend(record);
+    CharaData* pRecord = &party;
+    if (c.enemySide) {
+      enemy.m_nSide = 0;  // even an enemy record of the party's side never joins the fallen
+      unit.SetupFromEnemy(enemy);
+      pRecord = &enemy;
+    } else {
+      unit.SetupFromFriend(party);
+    }
     unit.m_nKo = c.ko;
     unit.m_stats[STAT_HP].m_nCurrent = c.ko ? 0 : 12;
-    EXPECT_EQ(unit.WriteBack(), c.leaves) << "side " << c.side << " ko " << c.ko << " switch " << c.tempKnockOut;
-    EXPECT_EQ(record.m_nKnockedOut, c.ko);
-    EXPECT_EQ(record.m_Stat[STAT_HP].m_nCurrent, c.ko ? 0 : 12);
-    EXPECT_EQ(record.m_nClass, 1);
+    unit.WriteBack();
+    EXPECT_EQ(pRecord->m_nKnockedOut, c.ko);
+    ASSERT_EQ(Progress.m_vFallen.size(), c.leaves ? 1u : 0u) << "ko " << c.ko << " switch " << c.tempKnockOut;
+    EXPECT_EQ(pRecord->m_nClass, c.leaves ? 0 : 1);
+    if (!c.leaves) {
+      EXPECT_EQ(pRecord->m_Stat[STAT_HP].m_nCurrent, c.ko ? 0 : 12);
+      continue;
+    }
+    // The fallen copy keeps its class and knock-out; its equipment went back to the stock.
+    const FriendData& fallen = Progress.m_vFallen[0];
+    EXPECT_EQ(fallen.m_nClass, 1);
+    EXPECT_EQ(fallen.m_nKnockedOut, c.ko);
+    EXPECT_EQ(fallen.m_strName, party.m_strName);
+    EXPECT_EQ(fallen.m_Equip[0].m_nItem, 0);
+    EXPECT_EQ(CountItem(stock, ITEM_SWORD), 1);
   }
 }
 

@@ -19,7 +19,7 @@ class FormulaTest : public BattleWorld {
   void SetUp() override {
     BattleWorld::SetUp();
     a.SetupFromFriend(party);
-    b.SetupFromFriend(enemy);
+    b.SetupFromEnemy(enemy);
   }
   BattleChara a;
   BattleChara b;
@@ -186,7 +186,7 @@ TEST_F(AttackTest, DrawsHitCriticalAndVarianceInOrder) {
   party.m_Equip[0].m_nCount = 1;
   enemy.m_Stat[STAT_REACTION].m_nCurrent = 25;
   BattleSkills battle;
-  battle.SetupBattle(party, enemy, LAND_NONE, true, stock);
+  battle.SetupBattle(party, enemy, LAND_NONE, true);
   battle.m_bPlayerActs = 1;
   battle.m_nActionType = ACTION_ATTACK;
   ActionResult predicted;

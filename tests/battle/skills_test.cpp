@@ -22,7 +22,7 @@ class SkillsTest : public BattleWorld {
     BattleWorld::SetUp();
     GameSystem.m_nVarianceMin = GameSystem.m_nVarianceMax = 100;
   }
-  void Start() { battle.SetupBattle(party, enemy, LAND_NONE, true, stock); }
+  void Start() { battle.SetupBattle(party, enemy, LAND_NONE, true); }
   BattleChara& A() { return battle.m_charaFriend; }
   BattleChara& B() { return battle.m_charaEnemy; }
 
@@ -151,6 +151,23 @@ TEST_F(SkillsTest, HealSkillHitsByItsValueAndCannotKnockOut) {
   EXPECT_EQ(A().m_damage.m_nRow, 1);
 }
 
+TEST_F(SkillsTest, FixedAmountHealsOrHurtsWithoutKnockingOut) {
+  Start();
+  const int fixed = AddSkill(SKILL_SUPPORT, TARGET_ENEMY);
+  struct Case {
+    int amount, hpBefore, hpAfter, shown, row;
+  } cases[] = {{30, 20, 35, 15, 3}, {-30, 40, 10, 30, 1}, {-30, 12, 1, 11, 1}, {-2000, 50, 1, 49, 1}};
+  for (const Case& c : cases) {
+    SkillList[fixed].m_nAmount[STAT_HP] = c.amount;
+    B().m_stats[STAT_HP].m_nCurrent = c.hpBefore;
+    Use(fixed);
+    EXPECT_EQ(B().Current(STAT_HP), c.hpAfter) << c.amount << " on " << c.hpBefore;
+    EXPECT_EQ(B().m_damage.m_nValue, c.shown);
+    EXPECT_EQ(B().m_damage.m_nRow, c.row);
+    EXPECT_EQ(B().m_nKo, 0);
+  }
+}
+
 TEST_F(SkillsTest, StatChangesReportTheStatedAmountAndStayWithinBounds) {
   Start();
   const int boost = AddSkill(SKILL_SUPPORT, TARGET_PARTY);
@@ -270,6 +287,14 @@ TEST_F(TimeSkillTest, GivesTheActionBackOrStaysForAQuickSkill) {
   EXPECT_EQ(battle.m_nTurn, 15);
   EXPECT_EQ(A().m_nPoints, 0);
   EXPECT_EQ(A().m_bQuickUsed, 0);
+}
+
+TEST_F(TimeSkillTest, AMissShowsNothingAndPaysNothing) {
+  SkillList[skill].m_nHit = -1000;
+  Use(skill);
+  EXPECT_EQ(battle.m_nTurn, 5);
+  EXPECT_EQ(A().Current(STAT_SP), 20);
+  EXPECT_EQ(A().m_damage.m_bActive + B().m_damage.m_bActive, 0);
 }
 
 // Without an applied entry for the current turn nothing changes: no points back, no new

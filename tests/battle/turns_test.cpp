@@ -12,7 +12,7 @@ using Actions = std::vector<std::pair<int, int>>;  // turn, TURN_PLAYER or TURN_
 
 class TurnsTest : public BattleWorld {
  protected:
-  void Start(bool bPlayerPhase) { battle.SetupBattle(party, enemy, LAND_NONE, bPlayerPhase, stock); }
+  void Start(bool bPlayerPhase) { battle.SetupBattle(party, enemy, LAND_NONE, bPlayerPhase); }
 
   // Drives the turn order as the battle does, up to the turn limit, rebuilding the forecast after
   // every step.
@@ -151,10 +151,10 @@ TEST_F(TurnsTest, TheLimitIsReachedWithoutAGain) {
   GameSystem.m_nTurnLimit = 27;
   LandList[LAND_PLAIN].m_nBattleTimeKind = 1;
   LandList[LAND_PLAIN].m_nBattleTimePercent = 50;
-  battle.SetupBattle(party, enemy, LAND_PLAIN, true, stock);
+  battle.SetupBattle(party, enemy, LAND_PLAIN, true);
   EXPECT_EQ(battle.m_nTurnMax, 14);
   LandList[LAND_PLAIN].m_nBattleTimeKind = 2;
-  battle.SetupBattle(party, enemy, LAND_PLAIN, true, stock);
+  battle.SetupBattle(party, enemy, LAND_PLAIN, true);
   EXPECT_EQ(battle.m_nTurnMax, 27);
 }
 
@@ -205,7 +205,7 @@ TEST_F(TurnsTest, FirstActedFlagCarriesIntoTheNextBattle) {
 
   GameSystem.m_nInitAP[0] = 500;
   BattleTurns next;
-  next.SetupBattle(party, enemy, LAND_NONE, true, stock);
+  next.SetupBattle(party, enemy, LAND_NONE, true);
   EXPECT_EQ(next.AdvanceTurn(), TURN_ENEMY);
   EXPECT_EQ(next.m_nTurn, 1);
 }
