@@ -398,6 +398,13 @@ int SmfPlay::FillBuffer(MIDIHDR* lpHeader) {
   return static_cast<int>(lpUsed - (m_lpImage + m_nReadPos));
 }
 
+int SmfPlay::State() {
+  EnterCriticalSection(&m_csLock);
+  int nState = m_nState;
+  LeaveCriticalSection(&m_csLock);
+  return nState;
+}
+
 void SmfPlay::Play(int nLoop) {
   if (!m_lpImage) return;
   EnterCriticalSection(&m_csLock);

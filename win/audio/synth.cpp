@@ -39,6 +39,9 @@ std::unique_ptr<Synth> Synth::create() {
   fluid_settings_setint(settings, "synth.reverb.active", 0);
   fluid_settings_setint(settings, "synth.chorus.active", 0);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
+  // General MIDI asks for 24 voices at the least; 64 keep busy music whole and bound the cost of
+  // the busiest, whose oldest releases give way first.
+  fluid_settings_setint(settings, "synth.polyphony", 64);
   fluid_settings_setstr(settings, "player.timing-source", "sample");
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (!synth || fluid_synth_sfload(synth, KORV_SOUNDFONT, 1) == FLUID_FAILED) {
