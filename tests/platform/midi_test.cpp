@@ -164,7 +164,9 @@ struct Piece {
 
 Piece MakePiece(int notes) {
   Piece piece;
-  std::string events = Vlq(0) + "\xFF\x51\x03" + Be(50000, 3) + Vlq(0) + std::string("\xC0\x00", 2);
+  // General MIDI on (a system exclusive message that fits a buffer), the tempo, a piano.
+  std::string events = Vlq(0) + "\xF0\x05\x7E\x7F\x09\x01\xF7" + Vlq(0) + "\xFF\x51\x03" + Be(50000, 3) + Vlq(0) +
+                       std::string("\xC0\x00", 2);
   for (int i = 0; i < notes; ++i) {
     int key = 48 + i % 24;
     events += Vlq(0) + "\x90" + static_cast<char>(key) + "\x60" + Vlq(2) + "\x80" + static_cast<char>(key) + '\0';
