@@ -81,7 +81,7 @@ bool SplitTracks(const BYTE* lpData, DWORD dwSize, std::vector<std::vector<SmfEv
       BYTE bStatus = bRunning;
       if (*p & 0x80) bStatus = *p++;
       if (!bStatus) return false;
-      if (bStatus < 0xF0) bRunning = bStatus;
+      bRunning = bStatus;
       DWORD dwDataSize = 0;
       if (!EventDataSize(bStatus, p, lpEnd, &dwDataSize)) return false;
       if (bStatus == 0xFF && p[0] == 0x2F) {
