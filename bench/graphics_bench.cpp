@@ -33,11 +33,12 @@ HWND bench_window() {
 struct Device {
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   IDirect3DDevice9* device = nullptr;
-  Device() {
+  explicit Device(int bpp = 32) {
     wincontrol::set_headless(true);
+    wincontrol::set_desktop_bpp(bpp);
     D3DPRESENT_PARAMETERS p{};
     p.Windowed = TRUE;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferFormat = bpp == 16 ? D3DFMT_A1R5G5B5 : D3DFMT_X8R8G8B8;
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
     p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     d3d->CreateDevice(0, D3DDEVTYPE_HAL, bench_window(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
@@ -65,15 +66,23 @@ void BM_Direct3DPresent(benchmark::State& state) {
 }
 BENCHMARK(BM_Direct3DPresent)->Unit(benchmark::kMicrosecond);
 
+// Argument: the depth, 32 (A8R8G8B8 texture onto X8R8G8B8) or 16 (A1R5G5B5 onto A1R5G5B5).
 void BM_FullScreenAlphaQuad(benchmark::State& state) {
-  Device d;
+  const bool wide = state.range(0) == 32;
+  Device d(int(state.range(0)));
   IDirect3DTexture9* texture = nullptr;
-  d.device->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+  d.device->CreateTexture(kWidth, kHeight, 1, 0, wide ? D3DFMT_A8R8G8B8 : D3DFMT_A1R5G5B5, D3DPOOL_MANAGED, &texture,
+                          nullptr);
   D3DLOCKED_RECT lr;
   texture->LockRect(0, &lr, nullptr, 0);
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      static_cast<uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x] = uint32_t((x ^ y) & 0xFF) << 24 | 0xFF8040;
+    for (int x = 0; x < kWidth; ++x) {
+      uint8_t* row = static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch;
+      if (wide)
+        reinterpret_cast<uint32_t*>(row)[x] = uint32_t((x ^ y) & 0xFF) << 24 | 0xFF8040;
+      else
+        reinterpret_cast<uint16_t*>(row)[x] = uint16_t(((x ^ y) & 1) << 15 | 0x7E08);
+    }
   texture->UnlockRect(0);
   struct V {
     float x, y, z, rhw;
@@ -104,8 +113,9 @@ void BM_FullScreenAlphaQuad(benchmark::State& state) {
   d.device->EndScene();
   vb->Release();
   texture->Release();
+  wincontrol::set_desktop_bpp(32);
 }
-BENCHMARK(BM_FullScreenAlphaQuad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullScreenAlphaQuad)->Arg(32)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 void BM_DirectDrawWindowPresent(benchmark::State& state) {
   wincontrol::set_headless(true);

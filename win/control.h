@@ -79,7 +79,8 @@ void reset();
 // "CreatePalette"; "SetPalette"; "CreateClipper"; "SetHWnd"; "SetClipper"; "Lock";
 // "DirectDraw.SurfaceLost" (the next IsLost, Blt, BltFast, Flip or Lock finds every
 // video-memory surface of the DirectDraw object lost, its pixels gone).
-// KORV_HEADLESS=1, KORV_DESKTOP_BPP=16 from the environment.
+// KORV_HEADLESS=1, KORV_DESKTOP_BPP=16 from the environment; KORV_SAVE_FRAMES=120:a.png,300:b.bmp
+// writes presented frames 120 and 300 (counted from 1) to those files.
 struct Frame {
   int width = 0;
   int height = 0;
@@ -121,5 +122,14 @@ std::vector<int16_t> mix_sound(int frames);  // interleaved left, right
 // the program's name) is what GetModuleFileNameW reports.
 void set_module_missing(const std::string& file_name, bool missing);
 void set_program_path(const std::string& linux_path);
+
+// ---- The system's description of itself ----
+// The Windows version GetVersionExA reports (default NT 6.1) and the driver interface text of
+// the display device that the DirectX diagnostics report (default "9"); reset() restores both.
+void set_windows_version(unsigned major, unsigned minor, unsigned platform_id = 2);
+void set_display_ddi_version_text(const std::string& text);
+std::string display_ddi_version_text();
+// DirectX diagnostics providers created so far (never reset).
+int dxdiag_providers_created();
 
 }  // namespace wincontrol

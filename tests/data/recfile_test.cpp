@@ -7,7 +7,10 @@
 
 #include "data/database.h"
 #include "data/friend.h"
+#include "data/eventdata.h"
+#include "data/worldmapdata.h"
 #include "recbytes.h"
+#include "stagebytes.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -99,4 +102,68 @@ TEST_F(RecfileTest, AFileThatCannotBeLoadedFailsWithTheSystemsMessage) {
   EXPECT_EQ(ReadFile("stderr.txt"), Utf8(u8"data\\database\\Item.dat のロードに失敗！\n"));
 }
 
+TEST_F(RecfileTest, StageFilesUpgradeWithTheirFixUps) {
+  StageFile old;
+  old.nVersion = 101;
+  WriteFile("game/data/stg/s.stg_004", old.Bytes());
+  ASSERT_EQ(Run("upgrade game data/stg/s.stg_004 out.stg"), 0) << ReadFile("stderr.txt");
+  EXPECT_EQ(ReadFile("out.stg").substr(0, 4), RecBytes().Int(520).str());
+  LandList.assign(2, LandData());
+  StageData stage;
+  ASSERT_TRUE(stage.LoadFile("out.stg", true));
+  LandList.clear();
+  EXPECT_EQ(stage.m_vPosGroup.size(), 4u);
+  EXPECT_EQ(stage.m_vEvent.size(), 2u);
+  EXPECT_EQ(stage.m_vEvent[0].m_vPage[0].m_nPosGroup, 3);
+  // Terrains are bounded by the game's two terrains.
+  EXPECT_EQ(stage.m_vCell[3], 0);
+  EXPECT_EQ(stage.m_vCell[6], 1);
+
+  ASSERT_EQ(Run("dump game data/stg/s.stg_004"), 0);
+  const std::string out = ReadFile("stdout.txt");
+  EXPECT_EQ(out.rfind("{\"version\":101,\"record\":{\"members\":[20,15,32,5,3,1000,40,120,30]", 0), 0u) << out;
+  EXPECT_NE(out.find("\"commands\":[{\"members\":[3],\"strings\":[],\"params\":[2,3,0,0]"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"cells\":[[3,4],[5,5]]"), std::string::npos);
+
+  WriteFile("game/data/stg/s.stg_005", old.Bytes().substr(0, 100));
+  EXPECT_EQ(Run("dump game data/stg/s.stg_005"), 1);
+  EXPECT_EQ(ReadFile("stderr.txt"), Utf8(u8"data/stg/s.stg_005 のロードに失敗！\n"));
+}
+
+TEST_F(RecfileTest, WorldMapAndStartEvent) {
+  WorldMapData map;
+  map.m_vPoint.resize(1);
+  map.m_vPoint[0].m_vEntry[0].m_strStageFile = "data\\stg\\s.dat";
+  ASSERT_TRUE(map.SaveFile("game\\data\\database\\WorldMap.dat"));
+  ASSERT_EQ(Run("dump game data/database/WorldMap.dat"), 0);
+  const std::string out = ReadFile("stdout.txt");
+  EXPECT_NE(out.find(Utf8(u8"\"strings\":[\"ワールド\",\"\"]")), std::string::npos) << out;
+  EXPECT_NE(out.find("\"entries\":[{\"members\":[0,0,0,0,0,0,0,0,0,0],\"strings\":[\"data\\\\stg\\\\s.dat\"]}]"),
+            std::string::npos)
+      << out;
+
+  EventSet start;
+  start.m_vPage[0].m_vAct.resize(1);
+  start.m_vPage[0].m_vAct[0].m_nKind = CMD_MONEY;
+  start.m_vPage[0].m_vAct[0].m_nValParam = {300};
+  ASSERT_TRUE(start.SaveFile("game\\data\\database\\StartEvent.dat"));
+  ASSERT_EQ(Run("upgrade game data/database/StartEvent.dat ev.dat"), 0);
+  EventSet again;
+  ASSERT_TRUE(again.LoadFile("ev.dat", true));
+  EXPECT_EQ(again.m_vPage[0].m_vAct[0].m_nValParam, (Vector<int>{300}));
+}
+
+TEST_F(RecfileTest, NewestNamesTheCopyAPointLoads) {
+  const std::string bytes = StageFile().Bytes();
+  WriteFile("game/data/stg/s.stg_007", bytes);
+  WriteFile("game/data/stg/s.stg_012", bytes);
+  WriteFile("game/data/stg/s.stg_013", bytes.substr(0, 30));
+  ASSERT_EQ(Run("newest game data\\\\stg\\\\s.dat"), 0) << ReadFile("stderr.txt");
+  EXPECT_EQ(ReadFile("stdout.txt"), "data\\stg\\s.stg_012\n");
+  WriteFile("s.stg_001", bytes);
+  EXPECT_EQ(Run("newest game ../s.dat"), 1);
+  EXPECT_EQ(ReadFile("stderr.txt"), Utf8(u8"../s.dat のロードに失敗！\n"));
+}
+
 }  // namespace
+
