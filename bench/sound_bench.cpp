@@ -1,7 +1,7 @@
 // The cost of the sound: busy MIDI music through the own player and the synthesiser, with four
-// overlapping sound effects, mixed by hand, against the real time that the mixed sound lasts
-// (percent_of_core: 100 would take all of one core to keep up). Mixing with nothing playing is
-// the baseline.
+// overlapping sound effects, mixed by hand: the processor time it takes against the real time
+// that the mixed sound lasts (percent_of_core: 100 would take all of one core to keep up).
+// Mixing with nothing playing is the baseline.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -34,21 +34,20 @@ std::string Le(uint32_t v, int bytes) {
   return s;
 }
 
-// Eight parts of sixteenth notes at 120 beats a minute, four notes sounding on each part: busy
-// game music of 32 voices and more with the releases.
+// Eight parts of sixteenth notes at 120 beats a minute, one note a part at a time: busy game
+// music, some 110 voices sounding on average with the releases (up to 150).
 std::string BusyMidi() {
   std::string e;
   const int programs[8] = {0, 33, 48, 56, 73, 24, 80, 4};
   for (int ch = 0; ch < 8; ++ch) e += std::string(1, '\0') + static_cast<char>(0xC0 | ch) + static_cast<char>(programs[ch]);
   for (int step = 0; step < 64; ++step) {
     for (int ch = 0; ch < 8; ++ch)
-      for (int k = 0; k < 4; ++k)
-        e += std::string(1, '\0') + static_cast<char>(0x90 | ch) + static_cast<char>(40 + ch * 4 + k * 3 + step % 5) + "\x50";
-    e += std::string(1, '\x18');  // 24 ticks: a sixteenth
-    for (int ch = 0; ch < 8; ++ch)
-      for (int k = 0; k < 4; ++k)
-        e += static_cast<char>(0x80 | ch) + std::string(1, static_cast<char>(40 + ch * 4 + k * 3 + step % 5)) + std::string(2, '\0');
-    e.pop_back();
+      e += std::string(1, '\0') + static_cast<char>(0x90 | ch) + static_cast<char>(40 + ch * 4 + step % 5) + "\x50";
+    std::string delta(1, '\x18');  // 24 ticks: a sixteenth, before the first note-off
+    for (int ch = 0; ch < 8; ++ch) {
+      e += delta + static_cast<char>(0x80 | ch) + static_cast<char>(40 + ch * 4 + step % 5) + std::string(1, '\0');
+      delta = std::string(1, '\0');
+    }
   }
   e += std::string("\0\xFF\x2F\x00", 4);
   return "MThd" + Be(6, 4) + Be(0, 2) + Be(1, 2) + Be(96, 2) + "MTrk" + Be(static_cast<uint32_t>(e.size()), 4) + e;
@@ -86,8 +85,9 @@ void MixChunks(benchmark::State& state) {
     std::this_thread::yield();  // the player's callback thread refills between chunks
     state.ResumeTiming();
   }
-  // Each iteration mixes 10 ms of sound: the seconds it takes, x 10,000, are the percent of a
-  // core that keeping up in real time costs (an inverted rate is the time per unit counted).
+  // Each iteration mixes 10 ms of sound: the processor seconds it takes, x 10,000, are the
+  // percent of a core that keeping up in real time costs (an inverted rate is the time per unit
+  // counted, shown in seconds).
   state.counters["percent_of_core"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-4,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -97,31 +97,40 @@ void BM_MixNothing(benchmark::State& state) {
   MixChunks(state);
   wincontrol::set_sound_manual(false);
 }
-BENCHMARK(BM_MixNothing)->UseRealTime();
+BENCHMARK(BM_MixNothing);
 
-void BM_MixMusicAndFourEffects(benchmark::State& state) {
+// Mixes with the busy music (when `music`) and four looping effects (when `effects`) playing.
+void MixPlaying(benchmark::State& state, bool music, bool effects) {
   Folder folder;
   folder.Write("busy.mid", BusyMidi());
   wincontrol::set_sound_manual(true);
   DSInit(nullptr, 22050, 8, 1);
-  DSBufferGrope effects[4] = {};
+  DSBufferGrope groups[4] = {};
   const double tones[4] = {440, 660, 880, 1320};
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; effects && i < 4; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "e%d.wav", i);
     folder.Write(name, EffectWave(tones[i]));
-    DSCreateBufferGropeFromFile(&effects[i], name, 1, 0);
-    DSPlayIndex(&effects[i], 0, DSBPLAY_LOOPING);
+    DSCreateBufferGropeFromFile(&groups[i], name, 1, 0);
+    DSPlayIndex(&groups[i], 0, DSBPLAY_LOOPING);
   }
   {
-    SmfPlay music("busy.mid");
-    music.Play(1);
+    std::unique_ptr<SmfPlay> player = music ? std::make_unique<SmfPlay>("busy.mid") : nullptr;
+    if (player) player->Play(1);
     MixChunks(state);
   }
-  for (DSBufferGrope& g : effects) DSReleaseBufferGrope(&g);
+  for (DSBufferGrope& g : groups) DSReleaseBufferGrope(&g);
   DSUnInit();
   wincontrol::set_sound_manual(false);
 }
-BENCHMARK(BM_MixMusicAndFourEffects)->UseRealTime()->MinTime(3.0);
+
+void BM_MixMusicAndFourEffects(benchmark::State& state) { MixPlaying(state, true, true); }
+BENCHMARK(BM_MixMusicAndFourEffects)->MinTime(3.0);
+
+void BM_MixMusic(benchmark::State& state) { MixPlaying(state, true, false); }
+BENCHMARK(BM_MixMusic)->MinTime(3.0);
+
+void BM_MixFourEffects(benchmark::State& state) { MixPlaying(state, false, true); }
+BENCHMARK(BM_MixFourEffects);
 
 }  // namespace

@@ -81,7 +81,7 @@ bool SplitTracks(const BYTE* lpData, DWORD dwSize, std::vector<std::vector<SmfEv
       BYTE bStatus = bRunning;
       if (*p & 0x80) bStatus = *p++;
       if (!bStatus) return false;
-      if (bStatus < 0xF0) bRunning = bStatus;
+      bRunning = bStatus;
       DWORD dwDataSize = 0;
       if (!EventDataSize(bStatus, p, lpEnd, &dwDataSize)) return false;
       if (bStatus == 0xFF && p[0] == 0x2F) {
@@ -396,6 +396,13 @@ int SmfPlay::FillBuffer(MIDIHDR* lpHeader) {
   lpHeader->lpNext = nullptr;
   lpHeader->dwOffset = 0;
   return static_cast<int>(lpUsed - (m_lpImage + m_nReadPos));
+}
+
+int SmfPlay::State() {
+  EnterCriticalSection(&m_csLock);
+  int nState = m_nState;
+  LeaveCriticalSection(&m_csLock);
+  return nState;
 }
 
 void SmfPlay::Play(int nLoop) {

@@ -44,7 +44,7 @@ class SmfPlay : public Smf {
   void Play(int nLoop);
   void Stop(int nMode);  // 0 stop and rewind, 1 pause
 
-  int State() const { return m_nState; }  // 0 stopped, 1 playing, 2 paused
+  int State();  // 0 stopped, 1 playing, 2 paused
 
  private:
   void QueueBuffer();

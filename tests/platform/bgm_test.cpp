@@ -59,6 +59,18 @@ TEST_F(BgmTest, WithoutVoxTheGameRunsOnWithoutMusic) {
   EXPECT_EQ(Rms(Mix(4410)), 0);
 }
 
+TEST_F(BgmTest, PlayersThatCannotBeMadeAreReportedAndLeaveOggSilent) {
+  wincontrol::inject_fault("CreateVox", -1);
+  wincontrol::script_message_box_answers({IDOK});
+  WriteTone("bgm/Title.ogg");
+  EXPECT_TRUE(Init());
+  ASSERT_EQ(wincontrol::message_boxes().size(), 1u);
+  EXPECT_EQ(wincontrol::message_boxes()[0].text_utf8, reinterpret_cast<const char*>(u8"メモリが不足しています！"));
+  bgm_.SetFile(0, "bgm\\Title.ogg", 100);
+  EXPECT_FALSE(bgm_.Play(0, 0, 1, 0, 1));
+  EXPECT_EQ(bgm_.SlotKind(0), 0);
+}
+
 TEST_F(BgmTest, SetFileStoresTheNameByItsExtension) {
   ASSERT_TRUE(Init());
   struct Case {

@@ -17,6 +17,9 @@
 namespace {
 
 using soundfiles::Be;
+using soundfiles::Mix;
+using soundfiles::Peak;
+using soundfiles::WaitFor;
 
 std::string Vlq(uint32_t v) {
   BYTE b[4];
@@ -151,7 +154,7 @@ TEST_F(MidiTest, RefusedFilesLeaveNoImageAndSayWhy) {
 }
 
 // A piece of `notes` short notes at tempo 50,000 (a tick is 50000 / 96 microseconds), with a
-// text event of 5 ticks after every 100th note and a system exclusive message larger than a
+// text event 40 ticks after every 100th note and a system exclusive message larger than a
 // stream buffer in the middle.
 struct Piece {
   std::string bytes;
@@ -161,14 +164,16 @@ struct Piece {
 
 Piece MakePiece(int notes) {
   Piece piece;
-  std::string events = Vlq(0) + "\xFF\x51\x03" + Be(50000, 3) + Vlq(0) + std::string("\xC0\x00", 2);
+  // General MIDI on (a system exclusive message that fits a buffer), the tempo, a piano.
+  std::string events = Vlq(0) + "\xF0\x05\x7E\x7F\x09\x01\xF7" + Vlq(0) + "\xFF\x51\x03" + Be(50000, 3) + Vlq(0) +
+                       std::string("\xC0\x00", 2);
   for (int i = 0; i < notes; ++i) {
     int key = 48 + i % 24;
     events += Vlq(0) + "\x90" + static_cast<char>(key) + "\x60" + Vlq(2) + "\x80" + static_cast<char>(key) + '\0';
     piece.ticks += 2;
     if (i % 100 == 50) {
-      events += Vlq(5) + "\xFF\x01\x04note";
-      piece.ticks += 5;
+      events += Vlq(40) + "\xFF\x01\x04note";
+      piece.ticks += 40;
     }
     if (i == notes / 2) {
       events += Vlq(7) + "\xF0" + Vlq(30000) + std::string(29999, '\x01') + "\xF7";
@@ -187,25 +192,15 @@ class SmfPlayTest : public MidiTest {
     wincontrol::set_sound_manual(true);
   }
 
-  // Mixes in steps of 10 ms, giving the player's callback thread time to refill between them,
-  // until `done` or `limit` frames; returns the frames mixed and keeps the loudest sample.
-  template <class Done>
-  int MixUntil(Done done, int limit) {
-    int frames = 0;
-    peak_ = 0;
-    while (frames < limit && !done()) {
-      std::vector<int16_t> out = wincontrol::mix_sound(441);
-      for (int16_t v : out) peak_ = std::max(peak_, std::abs(static_cast<int>(v)));
-      frames += 441;
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    return frames;
+  // Plays on to the piece's end, `frames` from now: still playing a little before it, stopped
+  // (once the callback thread has seen the end) a little after it.
+  static void ExpectEndAfter(SmfPlay& play, double frames) {
+    const int margin = 4 * 441;
+    Mix(static_cast<int>(frames) - margin);
+    EXPECT_EQ(play.State(), 1);
+    Mix(2 * margin);
+    EXPECT_TRUE(WaitFor([&] { return play.State() == 0; }));
   }
-  int Mix(int frames) {
-    return MixUntil([] { return false; }, frames);
-  }
-
-  int peak_ = 0;
 };
 
 TEST_F(SmfPlayTest, APieceLongerThanTwoBuffersPlaysToItsEndInTime) {
@@ -216,9 +211,8 @@ TEST_F(SmfPlayTest, APieceLongerThanTwoBuffersPlaysToItsEndInTime) {
   EXPECT_EQ(play.State(), 0);
   play.Play(0);
   EXPECT_EQ(play.State(), 1);
-  int frames = MixUntil([&] { return play.State() == 0; }, static_cast<int>(piece.Frames()) * 2);
-  EXPECT_NEAR(frames, piece.Frames(), 4 * 441);
-  EXPECT_GT(peak_, 1000);
+  EXPECT_GT(Peak(Mix(4410)), 1000);
+  ExpectEndAfter(play, piece.Frames() - 4410);
 }
 
 TEST_F(SmfPlayTest, PauseKeepsThePlaceAndStopRewinds) {
@@ -230,20 +224,17 @@ TEST_F(SmfPlayTest, PauseKeepsThePlaceAndStopRewinds) {
   play.Stop(1);
   EXPECT_EQ(play.State(), 2);
   Mix(22050);
-  Mix(4410);
-  EXPECT_LT(peak_, 50);  // silent while paused, once the released notes have died away
+  EXPECT_LT(Peak(Mix(4410)), 50);  // silent while paused, once the released notes have died away
   play.Play(0);
   EXPECT_EQ(play.State(), 1);
-  int rest = MixUntil([&] { return play.State() == 0; }, static_cast<int>(piece.Frames()) * 2);
-  EXPECT_NEAR(rest, piece.Frames() - 22050, 4 * 441);
+  ExpectEndAfter(play, piece.Frames() - 22050);
 
   play.Play(0);
   Mix(22050);
   play.Stop(0);
   EXPECT_EQ(play.State(), 0);
   play.Play(0);
-  int whole = MixUntil([&] { return play.State() == 0; }, static_cast<int>(piece.Frames()) * 2);
-  EXPECT_NEAR(whole, piece.Frames(), 4 * 441);
+  ExpectEndAfter(play, piece.Frames());
 }
 
 TEST_F(SmfPlayTest, ALoopedPieceStartsAgainFromItsFirstEvent) {
@@ -252,9 +243,9 @@ TEST_F(SmfPlayTest, ALoopedPieceStartsAgainFromItsFirstEvent) {
   SmfPlay play("loop.mid");
   play.Play(1);
   Mix(static_cast<int>(piece.Frames()) + 8820);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the end is seen, the piece queued again
   EXPECT_EQ(play.State(), 1);
-  Mix(8820);
-  EXPECT_GT(peak_, 1000);  // the second time round sounds as the first
+  EXPECT_GT(Peak(Mix(8820)), 1000);  // the second time round sounds as the first
 }
 
 TEST_F(SmfPlayTest, AStreamThatCannotOpenLeavesASilentPlayerAndIsReported) {

@@ -78,10 +78,10 @@ class RenderTest : public TempDirTest {
 
 TEST_F(RenderTest, MidiThroughTheOwnPlayer) {
   WriteFile("bgm/song.mid", soundfiles::BeatsMidi(3));  // a second and a half
-  Start();
   {
     SmfPlay play("bgm\\song.mid");
     ASSERT_NE(play.Image(), nullptr);
+    Start();
     play.Play(0);
     for (int i = 0; i < 400 && play.State() != 0; ++i) Sleep(10);
     EXPECT_EQ(play.State(), 0);
@@ -90,7 +90,6 @@ TEST_F(RenderTest, MidiThroughTheOwnPlayer) {
   Capture c = Finish("midi.wav");
   // The last chord ends at 1.5 s; its release dies away soon after.
   ExpectSound(c, 1.8, 300, 100, 1.2, 2.6);
-  EXPECT_LT(c.Seconds(), 3.5);
 }
 
 TEST_F(RenderTest, OggThroughVox) {

@@ -74,15 +74,30 @@ inline std::string BeatsMidi(int beats) {
   return "MThd" + Be(6, 4) + Be(0, 2) + Be(1, 2) + Be(96, 2) + "MTrk" + Be(static_cast<uint32_t>(e.size()), 4) + e;
 }
 
-// Mixes by hand in steps of 10 ms, giving the players' callback threads time between them.
+// Mixes by hand in steps of 10 ms, giving the players' callback threads a millisecond between
+// them to refill their buffers.
 inline std::vector<int16_t> Mix(int frames) {
   std::vector<int16_t> all;
   for (int done = 0; done < frames; done += 441) {
     std::vector<int16_t> part = wincontrol::mix_sound(std::min(441, frames - done));
     all.insert(all.end(), part.begin(), part.end());
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return all;
+}
+
+inline int Peak(const std::vector<int16_t>& samples) {
+  int peak = 0;
+  for (int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  return peak;
+}
+
+// Waits in real time, without mixing, until `done()` (at most two seconds): what a callback
+// thread does with a callback already posted does not depend on how busy the machine is.
+template <class Done>
+bool WaitFor(Done done) {
+  for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
 }
 
 inline double Rms(const std::vector<int16_t>& samples, size_t from = 0, size_t to = SIZE_MAX) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "control.h"
@@ -230,6 +232,41 @@ TEST_F(DirectSoundTest, LoopingPlaysOnUntilStopped) {
   b->Stop();
   out = wincontrol::mix_sound(10);
   EXPECT_EQ(out[0], 0);
+}
+
+// The game thread and the event thread play effects while the mixer mixes: every call is
+// serialised inside the stand-in (the sanitizer build sees any race on a buffer).
+TEST_F(DirectSoundTest, CallsFromSeveralThreadsAtOnceAreSerialised) {
+  IDirectSoundBuffer* original = Make(2, 16, 22050, Pcm16(std::vector<int16_t>(2000, 3000)));
+  std::vector<IDirectSoundBuffer*> copies = {original};
+  for (int i = 0; i < 3; ++i) {
+    IDirectSoundBuffer* copy = nullptr;
+    ASSERT_EQ(ds_->DuplicateSoundBuffer(original, &copy), DS_OK);
+    buffers_.push_back(copy);
+    copies.push_back(copy);
+  }
+  std::atomic<bool> running = true;
+  std::thread mixer([&] {
+    while (running) wincontrol::mix_sound(64);
+  });
+  auto player = [&](int first) {
+    for (int i = 0; i < 2000; ++i) {
+      IDirectSoundBuffer* b = copies[(first + i) % copies.size()];
+      b->Stop();
+      b->SetCurrentPosition(0);
+      b->SetVolume(-(i % 100) * 10);
+      b->Play(0, 0, i % 7 == 0 ? DSBPLAY_LOOPING : 0);
+      DWORD status, position;
+      b->GetStatus(&status);
+      b->GetCurrentPosition(&position, nullptr);
+    }
+  };
+  std::thread game(player, 0), event(player, 1);
+  game.join();
+  event.join();
+  running = false;
+  mixer.join();
+  for (IDirectSoundBuffer* b : copies) EXPECT_EQ(b->Stop(), DS_OK);
 }
 
 TEST_F(DirectSoundTest, InjectedFaultsFailTheirCall) {

@@ -99,6 +99,17 @@ TEST_F(MidiStreamTest, EventsAreTimedByTempoAndDivisionAndCallBackAtTheirMoment)
   EXPECT_EQ(tempo.dwTempo, 250000u);
 }
 
+TEST_F(MidiStreamTest, SmpteDivisionsCountFramesWhateverTheTempo) {
+  // 25 frames a second of 40 ticks: 1,000 ticks a second, so 500 ticks are 22,050 frames.
+  MIDIPROPTIMEDIV smpte{sizeof smpte, 0xE728};
+  ASSERT_EQ(midiStreamProperty(stream_, reinterpret_cast<LPBYTE>(&smpte), MIDIPROP_SET | MIDIPROP_TIMEDIV),
+            MMSYSERR_NOERROR);
+  std::vector<DWORD> events = {0, 0, Tempo(100000), 500, 0, 0x00643C90 | kCallback};
+  midiStreamRestart(stream_);
+  Queue(events);
+  EXPECT_NEAR(FramesUntilCallback(30000), 22050, 1);
+}
+
 TEST_F(MidiStreamTest, LongMessagesAreSkippedOverByTheirPaddedLength) {
   // A system exclusive message of 6 bytes takes 8 in the buffer; the next event follows it.
   std::vector<DWORD> events = {0, 0, static_cast<DWORD>(MEVT_LONGMSG) << 24 | 6, 0x047E7FF0, 0x0000F709,
@@ -152,7 +163,7 @@ TEST_F(MidiStreamTest, RefusesWhatItCannotPlay) {
   h.dwBufferLength = h.dwBytesRecorded = 12;
   EXPECT_EQ(midiStreamOut(stream_, &h, sizeof h), MIDIERR_UNPREPARED);
   EXPECT_EQ(midiStreamOut(nullptr, &h, sizeof h), MMSYSERR_INVALHANDLE);
-  MIDIPROPTIMEDIV smpte{sizeof smpte, 0xE728};
+  MIDIPROPTIMEDIV smpte{sizeof smpte, 0xE928};  // -23 frames a second is no SMPTE rate
   EXPECT_EQ(midiStreamProperty(stream_, reinterpret_cast<LPBYTE>(&smpte), MIDIPROP_SET | MIDIPROP_TIMEDIV),
             MMSYSERR_INVALPARAM);
   HMIDISTRM other;

@@ -54,6 +54,11 @@ void WavCapture::write(const int16_t* frames, int count) {
   size_t bytes = static_cast<size_t>(count) * kChannels * sizeof(int16_t);
   std::fwrite(frames, 1, bytes, file_);
   data_bytes_ += static_cast<uint32_t>(bytes);
+  // The header always tells what has been written, so that a program ended from outside still
+  // leaves a whole file.
+  write_header(file_, data_bytes_);
+  std::fseek(file_, 0, SEEK_END);
+  std::fflush(file_);
 }
 
 void WavCapture::close() {

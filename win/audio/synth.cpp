@@ -9,9 +9,8 @@
 namespace winaudio {
 namespace {
 
-#ifndef KORV_SOUNDFONT
-#define KORV_SOUNDFONT "/usr/share/sounds/sf2/TimGM6mb.sf2"
-#endif
+// Debian's General MIDI SoundFont (timgm6mb-soundfont).
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // FluidSynth's own messages would go to the terminal of every test; keep its errors only.
 void quiet_logging() {
@@ -39,10 +38,13 @@ std::unique_ptr<Synth> Synth::create() {
   fluid_settings_setint(settings, "synth.reverb.active", 0);
   fluid_settings_setint(settings, "synth.chorus.active", 0);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
+  // General MIDI asks for 24 voices at the least; 64 keep busy music whole and bound the cost of
+  // the busiest, whose oldest releases give way first.
+  fluid_settings_setint(settings, "synth.polyphony", 64);
   fluid_settings_setstr(settings, "player.timing-source", "sample");
   fluid_synth_t* synth = new_fluid_synth(settings);
-  if (!synth || fluid_synth_sfload(synth, KORV_SOUNDFONT, 1) == FLUID_FAILED) {
-    std::fprintf(stderr, "audio: the General MIDI SoundFont %s could not be loaded\n", KORV_SOUNDFONT);
+  if (!synth || fluid_synth_sfload(synth, kSoundFont, 1) == FLUID_FAILED) {
+    std::fprintf(stderr, "audio: the General MIDI SoundFont %s could not be loaded\n", kSoundFont);
     if (synth) delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     return nullptr;

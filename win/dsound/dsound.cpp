@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -285,7 +284,7 @@ HRESULT WINAPI DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, LPVOID context)
 HRESULT WINAPI DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* out, LPUNKNOWN outer) {
   if (!out || outer) return DSERR_INVALIDPARAM;
   *out = nullptr;
-  if (device && std::memcmp(device, &kDeviceGuid, sizeof(GUID)) != 0) return DSERR_NODRIVER;
+  if (device && !IsEqualGUID(*device, kDeviceGuid)) return DSERR_NODRIVER;
   if (!winaudio::device_available() || wincontrol::take_fault("DirectSoundCreate")) return DSERR_NODRIVER;
   *out = new DirectSound();
   return DS_OK;

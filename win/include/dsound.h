@@ -1,30 +1,9 @@
 // DirectSound: the device, the primary buffer and static secondary buffers.
 #pragma once
 #include <windows.h>
+#include <unknwn.h>
 
-#ifndef GUID_DEFINED
-#define GUID_DEFINED
-typedef struct _GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-} GUID;
-#endif
-typedef GUID* LPGUID;
 typedef const GUID* LPCGUID;
-
-#ifndef __IUnknown_INTERFACE_DEFINED__
-#define __IUnknown_INTERFACE_DEFINED__
-typedef GUID IID;
-typedef const IID& REFIID;
-struct IUnknown {
-  virtual HRESULT WINAPI QueryInterface(REFIID riid, void** ppvObject) = 0;
-  virtual ULONG WINAPI AddRef() = 0;
-  virtual ULONG WINAPI Release() = 0;
-};
-typedef IUnknown* LPUNKNOWN;
-#endif
 
 #define DS_OK S_OK
 #define MAKE_DSHRESULT(code) MAKE_HRESULT(1, 0x878, code)

@@ -2,6 +2,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -36,33 +37,35 @@ namespace {
 
 class OggVox final : public Vox, public winaudio::Source {
  public:
+  // The file is opened and its headers read outside the mixer's lock, so that starting a piece
+  // never holds up the sound already playing.
   BOOL Load(const char* path) override {
     Unload();
     if (!path) return FALSE;
-    std::string file = wincore::resolve_path(path);
-    auto guard = winaudio::lock();
-    if (ov_fopen(file.c_str(), &file_) != 0) {
-      std::fprintf(stderr, "Vox: %s is not an Ogg Vorbis file that can be read\n", file.c_str());
+    std::string name = wincore::resolve_path(path);
+    auto opened = std::make_unique<OggVorbis_File>();
+    if (ov_fopen(name.c_str(), opened.get()) != 0) {
+      std::fprintf(stderr, "Vox: %s is not an Ogg Vorbis file that can be read\n", name.c_str());
       return FALSE;
     }
-    vorbis_info* info = ov_info(&file_, -1);
+    vorbis_info* info = ov_info(opened.get(), -1);
     if (!info || info->channels < 1 || info->rate < 1) {
-      ov_clear(&file_);
+      ov_clear(opened.get());
       return FALSE;
     }
+    auto guard = winaudio::lock();
     channels_ = info->channels;
     step_ = static_cast<double>(info->rate) / winaudio::kRate;
     // A file loaded afresh plays at full volume until its volume is set.
     volume_ = 1.0f;
-    loaded_ = true;
-    ov_pcm_seek(&file_, 0);
+    file_ = std::move(opened);
     clear_frames();
     return TRUE;
   }
 
   BOOL Play() override {
     auto guard = winaudio::lock();
-    if (!loaded_) return FALSE;
+    if (!file_) return FALSE;
     playing_ = true;
     winaudio::attach(this);
     return TRUE;
@@ -76,11 +79,14 @@ class OggVox final : public Vox, public winaudio::Source {
   }
 
   BOOL Unload() override {
-    auto guard = winaudio::lock();
-    winaudio::detach(this);
-    playing_ = false;
-    if (loaded_) ov_clear(&file_);
-    loaded_ = false;
+    std::unique_ptr<OggVorbis_File> closing;
+    {
+      auto guard = winaudio::lock();
+      winaudio::detach(this);
+      playing_ = false;
+      closing = std::move(file_);
+    }
+    if (closing) ov_clear(closing.get());
     return TRUE;
   }
 
@@ -98,7 +104,7 @@ class OggVox final : public Vox, public winaudio::Source {
 
   BOOL Seek(int sample) override {
     auto guard = winaudio::lock();
-    if (!loaded_ || sample < 0 || ov_pcm_seek(&file_, sample) != 0) return FALSE;
+    if (!file_ || sample < 0 || ov_pcm_seek(file_.get(), sample) != 0) return FALSE;
     clear_frames();
     return TRUE;
   }
@@ -147,7 +153,7 @@ class OggVox final : public Vox, public winaudio::Source {
     while (used_ == decoded_) {
       float** pcm = nullptr;
       int section = 0;
-      long got = ov_read_float(&file_, &pcm, 1024, &section);
+      long got = ov_read_float(file_.get(), &pcm, 1024, &section);
       if (got > 0) {
         block_.resize(static_cast<size_t>(got) * 2);
         for (long k = 0; k < got; ++k) {
@@ -160,7 +166,7 @@ class OggVox final : public Vox, public winaudio::Source {
         continue;  // a gap in the stream: decoding goes on after it
       } else if (got == 0 && loops_ > 0 && !rewound) {
         --loops_;
-        rewound = ov_pcm_seek(&file_, 0) == 0;
+        rewound = ov_pcm_seek(file_.get(), 0) == 0;
         if (!rewound) return false;
       } else {
         return false;
@@ -172,8 +178,7 @@ class OggVox final : public Vox, public winaudio::Source {
     return true;
   }
 
-  OggVorbis_File file_{};
-  bool loaded_ = false;
+  std::unique_ptr<OggVorbis_File> file_;  // none until a file is loaded
   bool playing_ = false;
   int channels_ = 0;
   int loops_ = 0;

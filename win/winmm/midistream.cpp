@@ -46,8 +46,8 @@ class Stream final : public winaudio::Source {
       return MMSYSERR_NOERROR;
     }
     std::memcpy(&value, data + sizeof size, sizeof value);
-    if (value == 0 || (which == MIDIPROP_TIMEDIV && (value & 0x8000)))
-      return MMSYSERR_INVALPARAM;  // SMPTE time divisions are not offered
+    if (value == 0 || (which == MIDIPROP_TIMEDIV && (value & 0x8000) && smpte_ticks(value) == 0))
+      return MMSYSERR_INVALPARAM;
     field = value;
     return MMSYSERR_NOERROR;
   }
@@ -114,7 +114,19 @@ class Stream final : public winaudio::Source {
   }
 
  private:
-  double samples_per_tick() const { return tempo_ / 1e6 * winaudio::kRate / division_; }
+  // A division with its top bit set counts SMPTE frames: the high byte is minus the frames a
+  // second (-29 for 29.97), the low byte the ticks a frame; the tempo then does not matter.
+  static double smpte_ticks(DWORD division) {
+    int fps = -static_cast<int8_t>((division >> 8) & 0xFF);
+    double rate = fps == 29 ? 29.97 : fps;
+    bool known = fps == 24 || fps == 25 || fps == 29 || fps == 30;
+    return known && (division & 0xFF) ? rate * (division & 0xFF) : 0;
+  }
+
+  double samples_per_tick() const {
+    if (division_ & 0x8000) return winaudio::kRate / smpte_ticks(division_);
+    return tempo_ / 1e6 * winaudio::kRate / division_;
+  }
 
   // The event at the front buffer's offset, or false (the buffer finished) when none is whole.
   bool event_at(const MIDIHDR* h, DWORD& delta, DWORD& event, DWORD& size) const {
