@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "data/values.h"
 #include "platform/random.h"
 
 namespace {
@@ -20,28 +21,6 @@ uint64_t RandomBelow(uint64_t nBound) {
     for (int n = 0; n < nBits; n += 15) v = v << 15 | static_cast<uint64_t>(Random());
     v &= nMask;
     if (v < nBound) return v;
-  }
-}
-
-// The comparison numbers of the rules, those of every stored comparison: 0 ==, 1 !=, 2 >=, 3 <=,
-// 4 >, 5 <; any other number never holds.
-bool CompareRule(double dLeft, int nRight, int nComparison) {
-  const double dRight = nRight;
-  switch (nComparison) {
-    case 0:
-      return dLeft == dRight;
-    case 1:
-      return dLeft != dRight;
-    case 2:
-      return dLeft >= dRight;
-    case 3:
-      return dLeft <= dRight;
-    case 4:
-      return dLeft > dRight;
-    case 5:
-      return dLeft < dRight;
-    default:
-      return false;
   }
 }
 
@@ -101,7 +80,7 @@ bool BattleAi::CheckAiConditions(BattleChara&, const Vector<AiCondition>& condit
     const bool bOnBattle = condition.m_nType == AIC_TIME || condition.m_nType == AIC_LAND;
     const bool bOnUnit = condition.m_nType >= AIC_HP && condition.m_nType <= AIC_REMAINING;
     if (!bOnBattle && !(bOnUnit && pSubject)) continue;
-    if (!CompareRule(ConditionValue(condition, pSubject), condition.m_nValue, condition.m_nCompare)) return false;
+    if (!CompareReal(ConditionValue(condition, pSubject), condition.m_nValue, condition.m_nCompare)) return false;
   }
   return true;
 }

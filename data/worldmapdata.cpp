@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/stagedata.h"
+#include "data/values.h"
 #include "platform/cursor.h"
 
 const char* const PointKindNames[POINT_KIND_COUNT + 1] = {"ステージ", "道", "壁", ""};
@@ -142,3 +143,15 @@ WorldPoint* WorldMapData::FindPointAtCursor(const CursorStack& cursor) {
 const char WorldMapDatPath[] = "data\\database\\WorldMap.dat";
 
 bool LoadWorldMap() { return WorldMap.LoadFile(WorldMapDatPath, true); }
+
+const WorldPointEntry* DecidingEntry(const WorldPoint& point, const Vector<int>& vStageCleared,
+                                     const Vector<int>& vVariable) {
+  for (const WorldPointEntry& entry : point.m_vEntry) {
+    if (entry.m_nRequiredStage > 0 && vStageCleared.At(entry.m_nRequiredStage) == 0) continue;
+    if (entry.m_nVariable != 0 && !CompareValue(vVariable.At(entry.m_nVariable), entry.m_nValue, entry.m_nCompare)) {
+      continue;
+    }
+    return &entry;
+  }
+  return nullptr;
+}

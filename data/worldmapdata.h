@@ -96,3 +96,9 @@ extern const char WorldMapDatPath[];
 extern WorldMapData WorldMap;
 // WorldMap.dat into WorldMap, carriage returns stripped from the map's own strings.
 bool LoadWorldMap();
+
+// The first entry of the point whose required stage is cleared (or that requires none) and whose
+// variable test holds (or that tests none); none when no entry holds.
+const WorldPointEntry* DecidingEntry(const WorldPoint& point, const Vector<int>& vStageCleared,
+                                     const Vector<int>& vVariable);
+

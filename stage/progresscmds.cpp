@@ -5,7 +5,7 @@
 #include "data/friend.h"
 #include "data/progress.h"
 #include "platform/log.h"
-#include "stage/values.h"
+#include "data/values.h"
 
 namespace {
 

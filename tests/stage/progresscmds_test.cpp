@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "data/progressfixture.h"
-#include "stage/values.h"
+#include "data/values.h"
 
 namespace {
 

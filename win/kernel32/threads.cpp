@@ -51,10 +51,11 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
     object->id = wincore::current_thread_id();
     object->terminate = wincore::current_terminate_flag();
     {
+      // Notified under the lock: the creator destroys the condition as soon as it sees `ready`.
       std::lock_guard lock(started_mutex);
       ready = true;
+      started.notify_one();
     }
-    started.notify_one();
     DWORD code = 0;
     try {
       {

@@ -1,8 +1,8 @@
-#include "stage/worldpoint.h"
+#include "data/worldmapdata.h"
 
 #include <gtest/gtest.h>
 
-#include "stage/values.h"
+#include "data/values.h"
 
 namespace {
 

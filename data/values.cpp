@@ -1,4 +1,4 @@
-#include "stage/values.h"
+#include "data/values.h"
 
 #include <cmath>
 
