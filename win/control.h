@@ -65,4 +65,40 @@ void set_desktop_size(int width, int height);
 // Resets every setting above to its start-up state (environment not re-read).
 void reset();
 
+// Graphics and the window host.
+// Faults (inject_fault names): "Direct3DCreate9"; "CreateDevice" (refused with either vertex
+// processing) and "CreateDevice.HardwareVertexProcessing" (refused only with hardware vertex
+// processing); "Present.DeviceLost" (that Present reports a lost device; TestCooperativeLevel
+// then answers lost once, and once more for each armed "TestCooperativeLevel.Lost", then
+// not-reset until Reset); "Reset"; "CreateTexture.OutOfVideoMemory" (default and managed pools);
+// "CreateTexture"; "LockRect"; "BeginScene"; "CreateVertexBuffer"; "CreateOffscreenPlainSurface";
+// "ChangeDisplaySettings" (the display refuses the mode, tests included); "SetDisplayMode" and
+// "SetDisplayMode.RefreshRate" (only modes asked with a refresh rate are refused);
+// "DirectDrawCreateEx"; "SetCooperativeLevel"; "CreateSurface"; "CreateSurface.VideoMemory"
+// (video memory is full: surfaces that may go to system memory do); "GetAttachedSurface";
+// "CreatePalette"; "SetPalette"; "CreateClipper"; "SetHWnd"; "SetClipper"; "Lock";
+// "DirectDraw.SurfaceLost" (the next IsLost, Blt, BltFast, Flip or Lock finds every
+// video-memory surface of the DirectDraw object lost, its pixels gone).
+// KORV_HEADLESS=1, KORV_DESKTOP_BPP=16 from the environment.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // X8R8G8B8, top row first
+};
+int presented_frame_count();
+Frame last_presented_frame();
+// Writes the last presented frame as a PNG file or, for a name ending in .bmp, a BMP file.
+bool save_last_frame(const std::string& path);
+// Headless: no window on the display; frames are kept in memory and focus counts as gained
+// when the window is shown. Chosen at start-up when there is no display.
+void set_headless(bool headless);
+bool headless();
+void set_desktop_bpp(int bpp);  // 16 or 32 (default 32); 8 and 24 to test refusals
+void set_texture_caps(bool pow2, bool square_only, int max_width, int max_height);  // default none, 4096
+void set_display_refresh_rate(int hertz);  // default 60
+// Calls counted since the last reset: "BeginScene", "SetRenderTarget", "Present", "Flip".
+int graphics_call_count(const std::string& name);
+// Back to the start-up settings of this block, counters and frames cleared.
+void reset_graphics();
+
 }  // namespace wincontrol

@@ -4,5 +4,6 @@
 #include <windef.h>
 #include <winbase.h>
 #include <winuser.h>
+#include <wingdi.h>
 #include <mmsystem.h>
 #include <wincrt.h>

@@ -1,0 +1,155 @@
+// The graphics block of the test control.
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "control.h"
+#include "host/graphics_control.h"
+#include "pixel/bmp.h"
+
+namespace {
+
+struct GraphicsState {
+  std::mutex mutex;
+  int desktop_bpp = 32;
+  wingfx::TextureCaps caps{false, false, 4096, 4096};
+  int refresh_rate = 60;
+  bool headless = false;
+  std::map<std::string, int> counts;
+  wincontrol::Frame last;
+  int frames = 0;
+};
+
+bool has_display() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen")) return false;
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display && *display) || (wayland && *wayland);
+}
+
+void read_environment(GraphicsState& s) {
+  const char* headless = std::getenv("KORV_HEADLESS");
+  s.headless = (headless && std::atoi(headless) != 0) || !has_display();
+  if (const char* bpp = std::getenv("KORV_DESKTOP_BPP")) s.desktop_bpp = std::atoi(bpp);
+}
+
+GraphicsState& state() {
+  static GraphicsState* s = [] {
+    auto* created = new GraphicsState;
+    read_environment(*created);
+    return created;
+  }();
+  return *s;
+}
+
+template <class F>
+auto locked(F f) {
+  GraphicsState& s = state();
+  std::lock_guard lock(s.mutex);
+  return f(s);
+}
+
+}  // namespace
+
+namespace wincontrol {
+
+int presented_frame_count() {
+  return locked([&](GraphicsState& s) { return s.frames; });
+}
+
+Frame last_presented_frame() {
+  return locked([&](GraphicsState& s) { return s.last; });
+}
+
+bool save_last_frame(const std::string& path) {
+  Frame frame = last_presented_frame();
+  if (frame.pixels.empty()) return false;
+  bool bmp = path.size() >= 4 && (path.compare(path.size() - 4, 4, ".bmp") == 0 ||
+                                  path.compare(path.size() - 4, 4, ".BMP") == 0);
+  std::vector<uint8_t> bytes = bmp ? winpixel::encode_bmp(frame.pixels.data(), frame.width, frame.height)
+                                   : winpixel::encode_png(frame.pixels.data(), frame.width, frame.height);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+void set_headless(bool headless) {
+  locked([&](GraphicsState& s) { s.headless = headless; });
+}
+
+bool headless() { return wingfx::headless(); }
+
+void set_desktop_bpp(int bpp) {
+  locked([&](GraphicsState& s) {
+    s.desktop_bpp = bpp;
+  });
+}
+
+void set_texture_caps(bool pow2, bool square_only, int max_width, int max_height) {
+  locked([&](GraphicsState& s) {
+    s.caps = {pow2, square_only, max_width, max_height};
+  });
+}
+
+void set_display_refresh_rate(int hertz) {
+  locked([&](GraphicsState& s) {
+    s.refresh_rate = hertz;
+  });
+}
+
+int graphics_call_count(const std::string& name) {
+  return locked([&](GraphicsState& s) {
+    auto it = s.counts.find(name);
+    return it == s.counts.end() ? 0 : it->second;
+  });
+}
+
+void reset_graphics() {
+  locked([&](GraphicsState& s) {
+    s.desktop_bpp = 32;
+    s.caps = {false, false, 4096, 4096};
+    s.refresh_rate = 60;
+    s.counts.clear();
+    s.last = Frame();
+    s.frames = 0;
+  });
+}
+
+}  // namespace wincontrol
+
+namespace wingfx {
+
+TextureCaps texture_caps() {
+  return locked([&](GraphicsState& s) { return s.caps; });
+}
+
+int desktop_bpp() {
+  return locked([&](GraphicsState& s) { return s.desktop_bpp; });
+}
+
+int refresh_rate() {
+  return locked([&](GraphicsState& s) { return s.refresh_rate; });
+}
+
+bool headless() {
+  return locked([&](GraphicsState& s) { return s.headless; });
+}
+
+void count_call(const char* name) {
+  locked([&](GraphicsState& s) {
+    ++s.counts[name];
+  });
+}
+
+void store_frame(int width, int height, const uint32_t* pixels, bool new_frame) {
+  locked([&](GraphicsState& s) {
+    s.last.width = width;
+    s.last.height = height;
+    s.last.pixels.assign(pixels, pixels + size_t(width) * height);
+    if (new_frame) ++s.frames;
+  });
+}
+
+}  // namespace wingfx

@@ -1,0 +1,28 @@
+// The graphics settings that the test control steers, as the graphics interfaces read them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace wingfx {
+
+struct TextureCaps {
+  bool pow2;
+  bool square_only;
+  int max_width;
+  int max_height;
+};
+
+TextureCaps texture_caps();
+int desktop_bpp();
+void count_call(const char* name);
+
+}  // namespace wingfx
+
+namespace wingfx {
+
+// Keeps a shown picture as the last frame (X8R8G8B8 rows); `new_frame` also counts it.
+void store_frame(int width, int height, const uint32_t* pixels, bool new_frame);
+bool headless();
+int refresh_rate();
+
+}  // namespace wingfx

@@ -1,0 +1,58 @@
+#include "host/presenter.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/clock.h"
+#include "host/graphics_control.h"
+#include "user32/window_registry.h"
+
+namespace winhost {
+namespace {
+
+// The scripted-input frame counter moves once per presented frame.
+void notify_input_of_frame() {}
+
+// Headless pacing of vertical sync: each present waits for the next refresh slot of the clock.
+void wait_for_refresh() {
+  static std::mutex mutex;
+  static uint32_t next = 0;
+  std::lock_guard lock(mutex);
+  uint32_t period = uint32_t(1000 / std::max(1, wingfx::refresh_rate()));
+  uint32_t now = wincore::clock_now();
+  if (int32_t(next - now) > int32_t(period) || int32_t(next - now) < -int32_t(period)) next = now;
+  if (int32_t(next - now) > 0) wincore::clock_sleep(next - now);
+  next += period;
+}
+
+}  // namespace
+
+void present(HWND, const winpixel::Surface& picture, bool new_frame, bool vsync) {
+  std::vector<uint32_t> pixels = winpixel::to_xrgb(picture);
+  wingfx::store_frame(picture.width(), picture.height(), pixels.data(), new_frame);
+  if (new_frame) notify_input_of_frame();
+  if (vsync && new_frame) wait_for_refresh();
+}
+
+void set_fullscreen(HWND, bool, int, int) {}
+
+bool client_size(HWND window, int& width, int& height) {
+  return wincore::with_window(window, [&](wincore::Window& w) {
+    width = w.client.right - w.client.left;
+    height = w.client.bottom - w.client.top;
+  });
+}
+
+POINT client_origin(HWND window) {
+  POINT origin{0, 0};
+  wincore::with_window(window, [&](wincore::Window& w) {
+    origin = {w.rect.left + w.frame.left, w.rect.top + w.frame.top};
+  });
+  return origin;
+}
+
+int display_refresh_rate() { return wingfx::refresh_rate(); }
+
+void wait_for_vertical_blank() { wait_for_refresh(); }
+
+}  // namespace winhost

@@ -1,0 +1,83 @@
+#include "pixel/format.h"
+
+namespace winpixel {
+namespace {
+
+const Channels kP8{0, 0, 0, 0, 0, 0, 0, 0};
+const Channels kR5G6B5{11, 5, 0, 16, 31, 63, 31, 0};
+const Channels kA1R5G5B5{10, 5, 0, 15, 31, 31, 31, 1};
+const Channels kX1R5G5B5{10, 5, 0, 15, 31, 31, 31, 0};
+const Channels k888{16, 8, 0, 24, 255, 255, 255, 0};
+const Channels kA8R8G8B8{16, 8, 0, 24, 255, 255, 255, 255};
+
+}  // namespace
+
+const Channels& channels(Format format) {
+  switch (format) {
+    case Format::P8: return kP8;
+    case Format::R5G6B5: return kR5G6B5;
+    case Format::A1R5G5B5: return kA1R5G5B5;
+    case Format::X1R5G5B5: return kX1R5G5B5;
+    case Format::R8G8B8:
+    case Format::X8R8G8B8: return k888;
+    case Format::A8R8G8B8: return kA8R8G8B8;
+  }
+  return kP8;
+}
+
+int bits_per_pixel(Format format) {
+  switch (format) {
+    case Format::P8: return 8;
+    case Format::R5G6B5:
+    case Format::A1R5G5B5:
+    case Format::X1R5G5B5: return 16;
+    case Format::R8G8B8: return 24;
+    case Format::X8R8G8B8:
+    case Format::A8R8G8B8: return 32;
+  }
+  return 32;
+}
+
+bool has_alpha(Format format) { return channels(format).max_a != 0; }
+
+uint32_t decode(Format format, uint32_t raw, const uint32_t* palette) {
+  if (format == Format::P8) return palette ? palette[raw & 0xFF] | 0xFF000000u : 0xFF000000u;
+  if (format == Format::A8R8G8B8) return raw;
+  if (format == Format::X8R8G8B8 || format == Format::R8G8B8) return raw | 0xFF000000u;
+  const Channels& c = channels(format);
+  uint32_t r = to_8bit((raw >> c.shift_r) & c.max_r, c.max_r);
+  uint32_t g = to_8bit((raw >> c.shift_g) & c.max_g, c.max_g);
+  uint32_t b = to_8bit((raw >> c.shift_b) & c.max_b, c.max_b);
+  uint32_t a = c.max_a ? to_8bit((raw >> c.shift_a) & c.max_a, c.max_a) : 255;
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+uint32_t encode(Format format, uint32_t argb, const uint32_t* palette) {
+  if (format == Format::P8) {
+    if (!palette) return 0;
+    int best = 0;
+    int best_distance = 1 << 30;
+    for (int i = 0; i < 256; ++i) {
+      int dr = int((palette[i] >> 16) & 0xFF) - int((argb >> 16) & 0xFF);
+      int dg = int((palette[i] >> 8) & 0xFF) - int((argb >> 8) & 0xFF);
+      int db = int(palette[i] & 0xFF) - int(argb & 0xFF);
+      int distance = dr * dr + dg * dg + db * db;
+      if (distance < best_distance) {
+        best = i;
+        best_distance = distance;
+        if (distance == 0) break;
+      }
+    }
+    return uint32_t(best);
+  }
+  if (format == Format::A8R8G8B8) return argb;
+  // The unused byte is written as 0, as GDI writes it into 32-bit bitmaps.
+  if (format == Format::X8R8G8B8 || format == Format::R8G8B8) return argb & 0xFFFFFFu;
+  const Channels& c = channels(format);
+  uint32_t raw = to_channel((argb >> 16) & 0xFF, c.max_r) << c.shift_r |
+                 to_channel((argb >> 8) & 0xFF, c.max_g) << c.shift_g | to_channel(argb & 0xFF, c.max_b) << c.shift_b;
+  if (c.max_a) raw |= to_channel(argb >> 24, c.max_a) << c.shift_a;
+  return raw;
+}
+
+}  // namespace winpixel

@@ -1,0 +1,57 @@
+// Pixel formats of the stand-in's surfaces and the exact conversions between them.
+//
+// Every conversion in win/ goes through these two integer rules, so that a colour converted by
+// Direct3D, DirectDraw or GDI comes out the same:
+//   8 bits -> n-bit channel of maximum m:  v * m / 255   (truncated)
+//   n-bit channel of maximum m -> 8 bits:  v * 255 / m   (truncated)
+// A 1-bit alpha is therefore set only by an 8-bit alpha of 255, and a 5-bit 31 expands to 255.
+#pragma once
+#include <cstdint>
+
+namespace winpixel {
+
+enum class Format {
+  P8,        // 8-bit palette indices
+  R5G6B5,
+  A1R5G5B5,
+  X1R5G5B5,  // 16-bit DIBs: the top bit is unused
+  R8G8B8,    // 24-bit DIBs, bytes blue, green, red
+  X8R8G8B8,
+  A8R8G8B8,
+};
+
+struct Channels {
+  int shift_r, shift_g, shift_b, shift_a;
+  int max_r, max_g, max_b, max_a;  // 0: the format has no such channel
+};
+
+const Channels& channels(Format format);
+int bits_per_pixel(Format format);
+inline int bytes_per_pixel(Format format) { return bits_per_pixel(format) / 8; }
+bool has_alpha(Format format);
+
+inline uint32_t to_channel(uint32_t v8, uint32_t max) { return v8 * max / 255; }
+inline uint32_t to_8bit(uint32_t v, uint32_t max) { return max ? v * 255 / max : 255; }
+
+// ARGB of 32 bits (alpha 255 for formats without alpha). P8 needs a palette of 256 ARGB values.
+uint32_t decode(Format format, uint32_t raw, const uint32_t* palette = nullptr);
+// Raw pixel of the format; P8 takes the nearest palette entry (exact matches win).
+uint32_t encode(Format format, uint32_t argb, const uint32_t* palette = nullptr);
+
+inline uint32_t load(const uint8_t* p, int bytes) {
+  switch (bytes) {
+    case 1: return p[0];
+    case 2: return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+    case 3: return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    default: return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  }
+}
+
+inline void store(uint8_t* p, int bytes, uint32_t v) {
+  p[0] = uint8_t(v);
+  if (bytes > 1) p[1] = uint8_t(v >> 8);
+  if (bytes > 2) p[2] = uint8_t(v >> 16);
+  if (bytes > 3) p[3] = uint8_t(v >> 24);
+}
+
+}  // namespace winpixel

@@ -1,0 +1,76 @@
+// A block of pixels in one format, and the copy operations that all three graphics interfaces
+// share: colour fills, straight and stretched copies with mirroring, and source colour keys.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pixel/format.h"
+
+namespace winpixel {
+
+using Palette = std::array<uint32_t, 256>;  // ARGB entries; the alpha byte is not used
+
+struct Rect {
+  int left, top, right, bottom;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+Rect intersect(const Rect& a, const Rect& b);
+
+class Surface {
+ public:
+  Surface(int width, int height, Format format);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Format format() const { return format_; }
+  int pitch() const { return pitch_; }  // bytes from one row to the next, a multiple of 4
+  int bytes() const { return bytes_; }
+  uint8_t* row(int y) { return bits_.data() + size_t(y) * pitch_; }
+  const uint8_t* row(int y) const { return bits_.data() + size_t(y) * pitch_; }
+  uint8_t* bits() { return bits_.data(); }
+  Rect bounds() const { return {0, 0, width_, height_}; }
+
+  uint32_t raw(int x, int y) const { return load(row(y) + x * bytes_, bytes_); }
+  void set_raw(int x, int y, uint32_t value) { store(row(y) + x * bytes_, bytes_, value); }
+  uint32_t argb(int x, int y) const { return decode(format_, raw(x, y), palette_data()); }
+
+  // P8 surfaces read their colours through a palette that may be shared (DirectDraw palettes).
+  void set_palette(std::shared_ptr<Palette> palette) { palette_ = std::move(palette); }
+  const std::shared_ptr<Palette>& palette() const { return palette_; }
+  const uint32_t* palette_data() const { return palette_ ? palette_->data() : nullptr; }
+
+  void clear(uint32_t raw_value);
+
+ private:
+  int width_, height_;
+  Format format_;
+  int bytes_;
+  int pitch_;
+  std::vector<uint8_t> bits_;
+  std::shared_ptr<Palette> palette_;
+};
+
+// Fills the part of `rect` inside the surface with a raw pixel value.
+void fill(Surface& target, const Rect& rect, uint32_t raw_value);
+
+struct ColorKey {
+  uint32_t low, high;  // raw source values low..high are not copied
+};
+
+// Copies `src_rect` of `source` onto `dst_rect` of `target`. Equal sizes copy pixel for pixel;
+// other sizes stretch by nearest source pixel: destination column j (0-based) reads source
+// column src.left + j * src_width / dst_width. A rectangle with right < left (or bottom < top)
+// is mirrored: it is read from its right (bottom) edge backwards. Positions outside either
+// surface are skipped. Formats are converted through ARGB when they differ (P8 targets take
+// the nearest entry of their palette, P8 sources read theirs).
+void blit(Surface& target, Rect dst_rect, const Surface& source, Rect src_rect, const ColorKey* key = nullptr);
+
+// The picture as 32-bit X8R8G8B8 values (unused byte 0xFF), row after row, width x height.
+std::vector<uint32_t> to_xrgb(const Surface& surface);
+
+}  // namespace winpixel
