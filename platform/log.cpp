@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/dddraw.h"
 #include "platform/ddinit.h"
 #include "platform/textutil.h"
 #include "platform/window.h"
@@ -273,6 +274,29 @@ int GetDiskFreeBytes(const char* lpRoot) {
   ULARGE_INTEGER available;
   if (!GetDiskFreeSpaceExA(lpRoot, &available, nullptr, nullptr)) return 0;
   return available.QuadPart > static_cast<ULONGLONG>(INT_MAX) ? INT_MAX : static_cast<int>(available.QuadPart);
+}
+
+bool WriteDisplayReport(bool usageTable) {
+  (void)usageTable;  // the usage table belongs to the Direct3D lines
+  std::lock_guard lock(LogLock());
+  FILE* fp = OpenReportForAppend();
+  if (!fp) return false;
+  fprintf(fp, DDWindowed ? "Mode : Window\n" : "Mode : Fullscreen\n");
+  fprintf(fp, "Bpp : %d\n", DDBpp);
+  if (lpDD) {
+    const double mb = 1048576.0;
+    DDSCAPS2 caps = {};
+    caps.dwCaps = DDSCAPS_VIDEOMEMORY;
+    DWORD total = 0, free = 0;
+    lpDD->GetAvailableVidMem(&caps, &total, &free);
+    fprintf(fp, "VRAM Total : %.3fMB\n", total / mb);
+    fprintf(fp, "VRAM Free : %.3fMB\n", free / mb);
+    DWORD rate = 0;
+    lpDD->GetMonitorFrequency(&rate);
+    fprintf(fp, "RR : %u\n", unsigned(rate));
+  }
+  fclose(fp);
+  return true;
 }
 
 bool WriteSystemReport() {

@@ -32,6 +32,9 @@ struct CpuInfo {
 };
 
 bool WriteSystemReport();
+// The display lines (mode, depth, DirectDraw's video memory and refresh rate) of the started
+// graphics layer.
+bool WriteDisplayReport(bool usageTable);
 // The name line of the running Windows and its version pair; `lpName` holds at least 256 bytes.
 void GetWindowsVersionName(char* lpName, int* pMajor, int* pMinor);
 bool IsWindowsVersionOrLater(int nMajor, int nMinor);

@@ -113,7 +113,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
   switch (o->kind) {
     case wingdi::Kind::Bitmap: {
       auto* b = static_cast<BitmapObject*>(o);
-      if (dc->surface || dc->window) return nullptr;  // only memory DCs hold bitmaps
+      if (dc->surface || dc->window_dc) return nullptr;  // only memory DCs hold bitmaps
       if (!b->stock && b->selected_in && b->selected_in != dc) return nullptr;
       previous = dc->bitmap ? static_cast<HGDIOBJ>(dc->bitmap) : wingdi::default_bitmap();
       if (dc->bitmap) dc->bitmap->selected_in = nullptr;

@@ -1,16 +1,8 @@
 #include "gdi32/image_files.h"
 
+#include "crt/paths.h"
+
 namespace wingdi {
-namespace {
-
-std::string host_path(const char* windows_path) {
-  std::string path(windows_path);
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
-
-}  // namespace
 
 bool load_bitmap_file(const char* windows_path, winpixel::Bitmap& bitmap, std::string& error) {
   if (!windows_path || !*windows_path) {
@@ -18,7 +10,7 @@ bool load_bitmap_file(const char* windows_path, winpixel::Bitmap& bitmap, std::s
     return false;
   }
   std::vector<uint8_t> bytes;
-  if (!winpixel::read_whole_file(host_path(windows_path), bytes)) {
+  if (!winpixel::read_whole_file(wincore::resolve_path(windows_path), bytes)) {
     error = "cannot be read";
     return false;
   }

@@ -50,6 +50,7 @@ HDC create_surface_dc(winpixel::Surface* surface) {
 
 HDC create_window_dc(HWND window) {
   auto dc = std::make_unique<DcObject>();
+  dc->window_dc = true;
   dc->window = window;
   return static_cast<HDC>(add_object(std::move(dc)));
 }

@@ -28,7 +28,8 @@ struct BitmapObject : Object {
 
 struct DcObject : Object {
   DcObject() : Object(Kind::Dc) {}
-  HWND window = nullptr;                 // a window's DC (GetDC, BeginPaint)
+  bool window_dc = false;                // a window's DC (GetDC, BeginPaint); no window: the desktop
+  HWND window = nullptr;
   winpixel::Surface* surface = nullptr;  // a DirectDraw surface's DC
   BitmapObject* bitmap = nullptr;        // a memory DC's selected bitmap (null: the 1 x 1 default)
   HGDIOBJ font = nullptr, brush = nullptr, pen = nullptr, palette = nullptr;

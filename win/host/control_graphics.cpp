@@ -1,6 +1,7 @@
 // The graphics block of the test control.
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "control.h"
@@ -16,7 +17,8 @@ struct GraphicsState {
   int refresh_rate = 60;
   bool headless = false;
   std::map<std::string, int> counts;
-  wincontrol::Frame last;
+  std::shared_ptr<const std::vector<uint32_t>> last;
+  int last_width = 0, last_height = 0;
   int frames = 0;
 };
 
@@ -59,7 +61,14 @@ int presented_frame_count() {
 }
 
 Frame last_presented_frame() {
-  return locked([&](GraphicsState& s) { return s.last; });
+  return locked([&](GraphicsState& s) {
+    Frame f;
+    if (!s.last) return f;
+    f.width = s.last_width;
+    f.height = s.last_height;
+    f.pixels = *s.last;
+    return f;
+  });
 }
 
 bool save_last_frame(const std::string& path) {
@@ -112,7 +121,7 @@ void reset_graphics() {
     s.caps = {false, false, 4096, 4096};
     s.refresh_rate = 60;
     s.counts.clear();
-    s.last = Frame();
+    s.last.reset();
     s.frames = 0;
   });
 }
@@ -143,11 +152,11 @@ void count_call(const char* name) {
   });
 }
 
-void store_frame(int width, int height, const uint32_t* pixels, bool new_frame) {
+void store_frame(std::shared_ptr<const std::vector<uint32_t>> pixels, int width, int height, bool new_frame) {
   locked([&](GraphicsState& s) {
-    s.last.width = width;
-    s.last.height = height;
-    s.last.pixels.assign(pixels, pixels + size_t(width) * height);
+    s.last = std::move(pixels);
+    s.last_width = width;
+    s.last_height = height;
     if (new_frame) ++s.frames;
   });
 }

@@ -5,15 +5,15 @@
 
 #include "core/clock.h"
 #include "host/graphics_control.h"
+#include "host/host_window.h"
+#include "input/input.h"
 #include "user32/window_registry.h"
 
 namespace winhost {
 namespace {
 
-// The scripted-input frame counter moves once per presented frame.
-void notify_input_of_frame() {}
-
-// Headless pacing of vertical sync: each present waits for the next refresh slot of the clock.
+// Vertical sync: each present waits for the next refresh slot of the clock (the manual clock
+// of the tests moves instead of waiting).
 void wait_for_refresh() {
   static std::mutex mutex;
   static uint32_t next = 0;
@@ -27,14 +27,16 @@ void wait_for_refresh() {
 
 }  // namespace
 
-void present(HWND, const winpixel::Surface& picture, bool new_frame, bool vsync) {
-  std::vector<uint32_t> pixels = winpixel::to_xrgb(picture);
-  wingfx::store_frame(picture.width(), picture.height(), pixels.data(), new_frame);
-  if (new_frame) notify_input_of_frame();
-  if (vsync && new_frame) wait_for_refresh();
+void present(HWND window, const winpixel::Surface& picture, bool new_frame, bool vsync) {
+  auto pixels = std::make_shared<const std::vector<uint32_t>>(winpixel::to_xrgb(picture));
+  wingfx::store_frame(pixels, picture.width(), picture.height(), new_frame);
+  show_picture(window, std::move(pixels), picture.width(), picture.height());
+  if (!new_frame) return;
+  wininput::on_frame_presented();
+  if (vsync) wait_for_refresh();
 }
 
-void set_fullscreen(HWND, bool, int, int) {}
+void set_fullscreen(HWND window, bool fullscreen, int, int) { request_fullscreen(window, fullscreen); }
 
 bool client_size(HWND window, int& width, int& height) {
   return wincore::with_window(window, [&](wincore::Window& w) {

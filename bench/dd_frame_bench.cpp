@@ -1,0 +1,65 @@
+// One busy frame of the graphics layer: 600 colour-keyed 32 x 32 sprites drawn through one sprite
+// batch onto the back buffer, then one step of a full-screen fade, on each back end and depth.
+// Measured against the frame budget of 3 ms on one core (a 60 Hz frame is 16.7 ms); the present
+// is left out (it belongs to the stand-in's host and is measured there).
+#include <benchmark/benchmark.h>
+
+#include <windows.h>
+
+#include "control.h"
+#include "platform/dddraw.h"
+#include "platform/ddeffect.h"
+#include "platform/ddinit.h"
+
+namespace {
+
+HWND FrameWindow() {
+  static HWND hWnd = [] {
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "DDFrameBench";
+    RegisterClassExA(&wc);
+    return CreateWindowExA(0, "DDFrameBench", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+  }();
+  return hWnd;
+}
+
+void BM_SpriteFrameWithFade(benchmark::State& state) {
+  bool d3d = state.range(0) != 0;
+  int bpp = int(state.range(1));
+  int windowed = bpp == 8 ? 0 : 1;
+  wincontrol::reset_graphics();
+  wincontrol::set_headless(true);
+  wincontrol::set_desktop_bpp(bpp);
+  SURFACEDATA surfaces[2] = {};
+  SurfaceLoadInfo table[2] = {};
+  if (!DDInit(d3d, FrameWindow(), 640, 480, bpp, 0, windowed, 1, 60, 0, surfaces, table, 2)) {
+    state.SkipWithError("the graphics layer did not start");
+    return;
+  }
+  for (int i = 0; i < 256; ++i) DDPalette[i] = {BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
+  SURFACEDATA* sheet = &surfaces[1];
+  DDCreateSurface(sheet, 256, 32, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0);
+  for (int cell = 0; cell < 8; ++cell) DDFillRect(sheet, cell * 32 + 4, 4, 24, 24, DWORD(10 + cell));
+  PALETTEENTRY working[256];
+  for (auto _ : state) {
+    DDBeginSpriteBatch(0);
+    for (int i = 0; i < 600; ++i)
+      DDBlt(&BackBuffer, (i * 37) % 608, (i * 53) % 448, 32, 32, sheet, (i % 8) * 32, 0, DDBLT_COLORKEY);
+    DDEndSpriteBatch();
+    DDFadeOut(working, 0, 255, 0, 0, 0, 10, DDPalette, false);
+    DDEndScene();
+  }
+  DDUnInit();
+}
+BENCHMARK(BM_SpriteFrameWithFade)
+    ->ArgNames({"d3d", "bpp"})
+    ->Args({1, 32})
+    ->Args({1, 16})
+    ->Args({0, 32})
+    ->Args({0, 16})
+    ->Args({0, 8})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
