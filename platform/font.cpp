@@ -175,12 +175,15 @@ void FastFont::Release() {
 // ---- Font ----
 
 // Where one drawing pass puts its glyphs: the surface, the text's top-left on it, and the
-// device context (DirectDraw) or whether this pass began the sprite (Direct3D).
+// device context (DirectDraw) or whether this pass began the sprite (Direct3D). A DirectDraw
+// work pass opens only when a glyph goes through GDI: a text copied wholly from the atlases
+// leaves the work surface alone.
 struct Font::Target {
   SURFACEDATA* lpSD = nullptr;
   int x = 0, y = 0;
   HDC hDC = nullptr;
   bool bSprite = false;
+  int nWorkW = -1, nWorkH = -1;  // the work rectangle to clear when the pass opens
 };
 
 bool Font::Create(const char* lpFace, int width, int height, int pitchX, int pitchY, int color,
@@ -330,6 +333,12 @@ bool Font::BeginDraw(Target& target, SURFACEDATA* lpSD, bool wrap) {
   return true;
 }
 
+bool Font::OpenWork(Target& target) {
+  if (target.hDC || target.nWorkW < 0) return target.hDC != nullptr;
+  DDFillRect(target.lpSD, 0, 0, target.nWorkW, target.nWorkH, 0);
+  return BeginDraw(target, target.lpSD, true);
+}
+
 void Font::EndDraw(Target& target) {
   if (target.hDC) target.lpSD->lpDDS->lpSurface->ReleaseDC(target.hDC);
   if (target.bSprite) m_lpSprite->End();
@@ -367,18 +376,19 @@ int Font::DrawText(SURFACEDATA* lpDest, int x, int y, const char* lpText) {
     }
     return 1;
   }
-  if (!HasImage(lpDest)) return 0;
-  Measure(lpText, w, h);
-  DDFillRect(&Work, 0, 0, w, h, 0);
-  if (!BeginDraw(target, &Work, true)) return 0;
+  if (!HasImage(lpDest) || !HasImage(&Work)) return 0;
+  Measure(lpText, target.nWorkW, target.nWorkH);
+  target.lpSD = &Work;
   DrawGlyphs(target, lpDest, x, y, lpText);
-  EndDraw(target);
-  DDBlt(lpDest, x, y, w, h, &Work, 0, 0, DDBLT_COLORKEY);
+  if (target.hDC) {
+    EndDraw(target);
+    DDBlt(lpDest, x, y, target.nWorkW, target.nWorkH, &Work, 0, 0, DDBLT_COLORKEY);
+  }
   DrawIcons(lpDest, x, y, lpText);
   return 1;
 }
 
-void Font::DrawGlyphs(const Target& glyphs, SURFACEDATA* lpAtlasDest, int ax, int ay, const char* lpText) {
+void Font::DrawGlyphs(Target& glyphs, SURFACEDATA* lpAtlasDest, int ax, int ay, const char* lpText) {
   if (!m_nPitchX) {
     DrawLines(glyphs, lpText);
     return;
@@ -405,7 +415,7 @@ void Font::DrawGlyphs(const Target& glyphs, SURFACEDATA* lpAtlasDest, int ax, in
   DDEndSpriteBatch();
 }
 
-void Font::DrawFullGlyph(const Target& glyphs, int gx, int gy, SURFACEDATA* lpAtlasDest, int ax, int ay,
+void Font::DrawFullGlyph(Target& glyphs, int gx, int gy, SURFACEDATA* lpAtlasDest, int ax, int ay,
                          const char* lpGlyph) {
   FastFont* full = m_lpFastFont_FullAdd;
   if (full->DrawFull(lpAtlasDest, ax, ay, lpGlyph, DDBLT_COLORKEY)) return;
@@ -416,13 +426,13 @@ void Font::DrawFullGlyph(const Target& glyphs, int gx, int gy, SURFACEDATA* lpAt
   DrawGlyph(glyphs, gx, gy, lpGlyph, 2);
 }
 
-void Font::DrawGlyph(const Target& target, int x, int y, const char* lpGlyph, int length) {
+void Font::DrawGlyph(Target& target, int x, int y, const char* lpGlyph, int length) {
   if (length == 1) {
     x += m_nPitchX / 8;
     y += m_nPitchY / 16 - 1;
   }
   if (!lpDTCon) {
-    TextOutA(target.hDC, x, y, lpGlyph, length);
+    if (OpenWork(target)) TextOutA(target.hDC, x, y, lpGlyph, length);
     return;
   }
   // With atlases no pass is open around the text, so the glyph opens its own.
@@ -436,11 +446,11 @@ void Font::DrawGlyph(const Target& target, int x, int y, const char* lpGlyph, in
   }
 }
 
-void Font::DrawLines(const Target& target, const char* lpText) {
+void Font::DrawLines(Target& target, const char* lpText) {
   ForEachLine(lpText, [&](const std::string& line, int i) {
     int y = target.y + i * m_nPitchY;
     if (!lpDTCon) {
-      TextOutA(target.hDC, target.x, y, line.c_str(), int(line.size()));
+      if (OpenWork(target)) TextOutA(target.hDC, target.x, y, line.c_str(), int(line.size()));
     } else if (m_lpFont) {
       RECT r = {target.x, y, target.x, y};
       m_lpFont->DrawTextA(m_lpSprite, line.c_str(), int(line.size()), &r, DT_NOCLIP, m_dwTextColor);

@@ -94,13 +94,14 @@ class Font {
   void ComputeTextColor();
   bool IconsShown() const;
   void ApplyCentring(int& x, int& y, int w, int h) const;
-  void DrawGlyphs(const Target& glyphs, SURFACEDATA* lpAtlasDest, int ax, int ay, const char* lpText);
-  void DrawGlyph(const Target& target, int x, int y, const char* lpGlyph, int length);
-  void DrawFullGlyph(const Target& glyphs, int gx, int gy, SURFACEDATA* lpAtlasDest, int ax, int ay,
+  void DrawGlyphs(Target& glyphs, SURFACEDATA* lpAtlasDest, int ax, int ay, const char* lpText);
+  void DrawGlyph(Target& target, int x, int y, const char* lpGlyph, int length);
+  void DrawFullGlyph(Target& glyphs, int gx, int gy, SURFACEDATA* lpAtlasDest, int ax, int ay,
                      const char* lpGlyph);
   void DrawIcons(SURFACEDATA* lpDest, int x, int y, const char* lpText);
-  void DrawLines(const Target& target, const char* lpText);
+  void DrawLines(Target& target, const char* lpText);
   bool BeginDraw(Target& target, SURFACEDATA* lpSD, bool wrap);
+  bool OpenWork(Target& target);
   void EndDraw(Target& target);
   bool MakeFastFontHalf();
   bool MakeFastFontFull(bool preload);
