@@ -1,5 +1,5 @@
 // A started graphics layer with the game's three fonts made as start-up makes them: the palette,
-// a window bitmap (game surface 2) and a letter-icon sheet (game surface 5), the atlases on with
+// a 640 x 200 window bitmap (game surface 2) and a letter-icon sheet (game surface 5), the atlases on with
 // DirectDraw and off with Direct3D, font 0 with its letter icons. Helpers read the ink of text.
 #pragma once
 #include <cstring>
@@ -30,7 +30,7 @@ class FontFixture : public DDFixture {
   void StartFonts(const FontBackEnd& backEnd, bool withIcons = true) {
     ASSERT_TRUE(Start(backEnd.d3d, backEnd.bpp, backEnd.windowed));
     LoadPalette();
-    std::string window = IndexedBitmap("bmp/Window.bmp", 200, 100, kWindowColor);
+    std::string window = IndexedBitmap("bmp/Window.bmp", 640, 200, kWindowColor);
     ASSERT_EQ(DDCreateSurfaceFromFile(&surfaces_[2], window.c_str(), 0, DDBpp, 0, 0, 0, 0, 0, 0, 0), 0);
     if (withIcons) {
       testbmp::Image icons = IndexedImage(26 * 16, 16, 0);

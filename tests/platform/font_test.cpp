@@ -93,17 +93,17 @@ TEST_P(FontTest, WindowsAndBoxesSizedToTheTextAndCentredOnTheWindowBitmap) {
   EXPECT_EQ(Within(text, 116, 100, 196, 132), text) << "the text starts 16 pixels in";
   EXPECT_FALSE(Within(text, 116, 116, 196, 132).empty()) << "the second line";
 
-  // 10000 centres on the window bitmap (200 x 100), not on the 640 x 480 destination.
+  // 10000 centres on the window bitmap (640 x 200), not on the 640 x 480 destination.
   DDClearSurface(&BackBuffer, kBackground);
   font.DrawWindow(&BackBuffer, 10000, 10000, 40, 20);
-  EXPECT_EQ(RgbOf(&BackBuffer, 80, 40), Shown(kWindowColor));
-  EXPECT_EQ(RgbOf(&BackBuffer, 79, 39), Shown(189));
-  EXPECT_EQ(RgbOf(&BackBuffer, 120, 60), Shown(189));
+  EXPECT_EQ(RgbOf(&BackBuffer, 300, 90), Shown(kWindowColor));
+  EXPECT_EQ(RgbOf(&BackBuffer, 299, 89), Shown(189));
+  EXPECT_EQ(RgbOf(&BackBuffer, 340, 110), Shown(189));
   DDClearSurface(&BackBuffer, kBackground);
   Font::DrawTextBoxF(font, &BackBuffer, 10000, 30, 0, 0, "%s%d", "ＨＰ", 42);  // 4 cells: 64 x 16
-  EXPECT_EQ(RgbOf(&BackBuffer, 100 - 32, 30), Shown(kWindowColor));
-  EXPECT_EQ(RgbOf(&BackBuffer, 100 - 33, 30), Shown(189));
-  EXPECT_EQ(RgbOf(&BackBuffer, 100 + 32, 30), Shown(189));
+  EXPECT_EQ(RgbOf(&BackBuffer, 320 - 32, 30), Shown(kWindowColor));
+  EXPECT_EQ(RgbOf(&BackBuffer, 320 - 33, 30), Shown(189));
+  EXPECT_EQ(RgbOf(&BackBuffer, 320 + 32, 30), Shown(189));
   int w = 0, h = 0;
   font.Measure("ＨＰ42\n\n", w, h);
   EXPECT_EQ(w, 64);
