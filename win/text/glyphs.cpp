@@ -15,10 +15,16 @@
 namespace wintext {
 namespace {
 
-// The platform's Japanese faces are not on this machine; IPA's faces have the same cells.
-constexpr const char kAliases[] = R"(<?xml version="1.0"?>
+// Our own configuration, not the machine's or the user's, so that a face resolves the same
+// everywhere: the system's font folders and the platform's face names. The platform's Japanese
+// faces are not on this machine; IPA's faces have the same cells.
+constexpr const char kConfig[] = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
 <fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <alias binding="strong"><family>sans-serif</family><prefer><family>DejaVu Sans</family><family>IPAGothic</family></prefer></alias>
   <alias binding="strong"><family>MS Gothic</family><prefer><family>IPAGothic</family></prefer></alias>
   <alias binding="strong"><family>ＭＳ ゴシック</family><prefer><family>IPAGothic</family></prefer></alias>
   <alias binding="strong"><family>MS UI Gothic</family><prefer><family>IPAPGothic</family></prefer></alias>
@@ -50,10 +56,13 @@ Library& library() {
       std::fprintf(stderr, "win: FreeType did not start; no text can be drawn\n");
       l->ft = nullptr;
     }
-    l->config = FcInitLoadConfigAndFonts();
-    if (l->config &&
-        !FcConfigParseAndLoadFromMemory(l->config, reinterpret_cast<const FcChar8*>(kAliases), FcTrue))
-      std::fprintf(stderr, "win: the font aliases were not taken\n");
+    l->config = FcConfigCreate();
+    if (l->config && (!FcConfigParseAndLoadFromMemory(l->config, reinterpret_cast<const FcChar8*>(kConfig), FcTrue) ||
+                      !FcConfigBuildFonts(l->config))) {
+      std::fprintf(stderr, "win: the font configuration was not taken; no text can be drawn\n");
+      FcConfigDestroy(l->config);
+      l->config = nullptr;
+    }
     return l;
   }();
   return *lib;
