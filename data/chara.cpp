@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/database.h"
+#include "data/stagedata.h"
 
 void StatValue::DeclareMembers(int) {
   ClearMembers();
@@ -76,6 +77,7 @@ void CharaData::ReadBody(RecordFile* fp) {
   ReadRecordList(fp, m_vSkill);
   ReadRecordList(fp, m_vSkillPlan);
   m_nHeldEventWord = 0;
+  m_pHeldEvent = nullptr;
 }
 
 void CharaData::WriteBody(RecordFile* fp) {
@@ -217,4 +219,19 @@ void CharaData::ResetForMap() {
 void CharaData::ClearMapState() {
   ClearMapFlags();
   m_nKnockedOut = 0;
+}
+
+EventSet* CharaData::HeldEvent() const { return m_nHeldGeneration == StageGeneration() ? m_pHeldEvent : nullptr; }
+
+void CharaData::HoldEvent(EventSet* pEvent) {
+  m_pHeldEvent = pEvent;
+  m_nHeldGeneration = StageGeneration();
+}
+
+int CharaData::MoveHeldEvent() {
+  EventSet* pEvent = HeldEvent();
+  if (!pEvent) return 0;
+  pEvent->m_nX = m_nX;
+  pEvent->m_nY = m_nY;
+  return 1;
 }

@@ -8,6 +8,7 @@
 #include "data/system.h"
 
 struct SURFACEDATA;
+class EventSet;
 
 // Stat numbers: every per-stat table is in this order.
 enum { STAT_HP, STAT_SP, STAT_ATTACK, STAT_DEFENCE, STAT_MAGIC, STAT_RESIST, STAT_SKILL, STAT_REACTION, STAT_SPEED };
@@ -62,6 +63,13 @@ class CharaData : public RecordOf<CharaData> {
   void ClearMapFlags();
   void ResetForMap();
   void ClearMapState();
+
+  // The map event the unit carries, bound by the running stage; none once that stage has been
+  // replaced, so that a link left from an earlier stage is never followed.
+  EventSet* HeldEvent() const;
+  void HoldEvent(EventSet* pEvent);
+  // Moves the held event to the unit's cell: 0 when the unit carries none.
+  int MoveHeldEvent();
 
   // Generation, growth and learning.
   int PickRandomName();
@@ -120,4 +128,6 @@ class CharaData : public RecordOf<CharaData> {
   // The held event is a link of the running stage; files keep a plain word in its place,
   // written as 0 and never read back into a link.
   int m_nHeldEventWord;
+  EventSet* m_pHeldEvent = nullptr;
+  unsigned m_nHeldGeneration = 0;
 };

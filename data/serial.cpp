@@ -117,7 +117,16 @@ FILE* OpenRaw(const char* lpPath, const char* lpMode) {
 RecordFile* OpenRead(const char* lpPath) {
   FILE* fp = OpenRaw(lpPath, "rb");
   if (!fp) return nullptr;
+  // The whole file at once when its size is known, in pieces otherwise.
   std::string strBytes;
+  if (fseek(fp, 0, SEEK_END) == 0) {
+    const long nSize = ftell(fp);
+    fseek(fp, 0, SEEK_SET);
+    if (nSize > 0) {
+      strBytes.resize(static_cast<size_t>(nSize));
+      strBytes.resize(fread(strBytes.data(), 1, strBytes.size(), fp));
+    }
+  }
   char buf[65536];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, fp)) > 0) strBytes.append(buf, n);
@@ -158,118 +167,149 @@ void WriteIntList(RecordFile* fp, const Vector<int>& list) {
   for (int n : list) fp->WriteInt(n);
 }
 
+// Lends a record scratch declaration lists for one operation and declares the members of a
+// version into them. The lists come from a per-thread pool and go back to it afterwards.
+// Lends a record scratch declaration lists for one operation and declares the members of a
+// version into them. The lists belong to a per-thread stack, one level per operation in progress.
+class SerialRecord::Declaring {
+ public:
+  Declaring(SerialRecord& rec, int nVersion) : m_rec(rec), m_pPrevious(rec.m_pDecl) {
+    Stack& stack = TheStack();
+    if (stack.nDepth == stack.levels.size()) stack.levels.push_back(std::make_unique<Declarations>());
+    m_pDecl = stack.levels[stack.nDepth++].get();
+    rec.m_pDecl = m_pDecl;
+    rec.DeclareMembers(nVersion);
+  }
+  ~Declaring() {
+    m_rec.m_pDecl = m_pPrevious;
+    TheStack().nDepth--;
+  }
+  Declaring(const Declaring&) = delete;
+  Declaring& operator=(const Declaring&) = delete;
+
+  const Vector<MemberDesc>& Members() const { return m_pDecl->vMembers; }
+  const Vector<std::string*>& Strings() const { return m_pDecl->vStrings; }
+
+ private:
+  struct Stack {
+    std::vector<std::unique_ptr<Declarations>> levels;
+    size_t nDepth = 0;
+  };
+  static Stack& TheStack() {
+    thread_local Stack stack;
+    return stack;
+  }
+
+  SerialRecord& m_rec;
+  Declarations* m_pPrevious;
+  Declarations* m_pDecl;
+};
+
 void SerialRecord::DeclareMembers(int) { ClearMembers(); }
 
 void SerialRecord::ClearMembers() {
-  m_vMembers.clear();
-  m_vStrings.clear();
+  m_pDecl->vMembers.clear();
+  m_pDecl->vStrings.clear();
 }
 
 void SerialRecord::AddMember(int* pValue, int nCount) {
-  m_vMembers.push_back({pValue, static_cast<int>(sizeof(int)), nCount, nullptr});
+  m_pDecl->vMembers.push_back({pValue, static_cast<int>(sizeof(int)), nCount, nullptr});
 }
 
 void SerialRecord::AddMember(double* pValue, int nCount) {
-  m_vMembers.push_back({pValue, static_cast<int>(sizeof(double)), nCount, nullptr});
+  m_pDecl->vMembers.push_back({pValue, static_cast<int>(sizeof(double)), nCount, nullptr});
 }
 
 void SerialRecord::AddMemberPair(int* pFirst, int* pSecond) {
-  m_vMembers.push_back({pFirst, static_cast<int>(sizeof(int)), 2, pSecond});
+  m_pDecl->vMembers.push_back({pFirst, static_cast<int>(sizeof(int)), 2, pSecond});
 }
 
 void SerialRecord::AddStringMembers(std::string* pFirst, int nCount) {
-  for (int i = 0; i < nCount; i++) m_vStrings.push_back(pFirst + i);
+  for (int i = 0; i < nCount; i++) m_pDecl->vStrings.push_back(pFirst + i);
 }
 
 namespace {
 
-// Either grouping of a pair holds the same eight bytes.
-void ReadMember(RecordFile* fp, const MemberDesc& desc) {
+// The stored spans of one declaration: one run of bytes, or the two values of a pair (either
+// grouping of a pair holds the same eight bytes).
+template <class F>
+void ForEachSpan(const MemberDesc& desc, F each) {
   if (desc.pSecond) {
-    fp->ReadBytes(desc.pData, 4);
-    fp->ReadBytes(desc.pSecond, 4);
-    return;
+    each(desc.pData, sizeof(int));
+    each(desc.pSecond, sizeof(int));
+  } else {
+    each(desc.pData, static_cast<size_t>(desc.nSize) * desc.nCount);
   }
-  fp->ReadBytes(desc.pData, static_cast<size_t>(desc.nSize) * desc.nCount);
 }
 
 }  // namespace
 
 void SerialRecord::Read(RecordFile* fp) {
-  DeclareMembers(nFileVersion);
+  Declaring decl(*this, nFileVersion);
+  const Vector<MemberDesc>& members = decl.Members();
   int nMembers = 0;
   if (fp->ReadInt(nMembers)) {
-    const int nDeclared = static_cast<int>(m_vMembers.size());
-    const int nPairs = static_cast<int>(std::count_if(m_vMembers.begin(), m_vMembers.end(),
-                                                       [](const MemberDesc& d) { return d.pSecond != nullptr; }));
+    const int nDeclared = static_cast<int>(members.size());
+    const int nPairs = static_cast<int>(
+        std::count_if(members.begin(), members.end(), [](const MemberDesc& d) { return d.pSecond != nullptr; }));
     // A file that declares its paired members one by one holds a member more for each pair.
     const bool bSplit = nPairs > 0 && nMembers == nDeclared + nPairs;
     if (nMembers < 0 || (nMembers > nDeclared && !bSplit)) {
       fp->Fail();
     } else {
       const int nRead = bSplit ? nDeclared : nMembers;
-      for (int i = 0; i < nRead && !fp->Failed(); i++) ReadMember(fp, m_vMembers[i]);
+      for (int i = 0; i < nRead && !fp->Failed(); i++) {
+        ForEachSpan(members[i], [fp](void* p, size_t n) { fp->ReadBytes(p, n); });
+      }
     }
   }
+  const Vector<std::string*>& strings = decl.Strings();
   int nStrings = 0;
   if (fp->ReadInt(nStrings)) {
-    if (nStrings < 0 || nStrings > static_cast<int>(m_vStrings.size())) {
+    if (nStrings < 0 || nStrings > static_cast<int>(strings.size())) {
       fp->Fail();
     } else {
-      for (int i = 0; i < nStrings && !fp->Failed(); i++) fp->ReadString(*m_vStrings[i]);
+      for (int i = 0; i < nStrings && !fp->Failed(); i++) fp->ReadString(*strings[i]);
     }
   }
-  if (nFileVersion != DATA_VERSION) DeclareMembers(nDataVersion);
 }
 
 void SerialRecord::Write(RecordFile* fp) {
-  DeclareMembers(nDataVersion);
-  fp->WriteInt(static_cast<int>(m_vMembers.size()));
-  for (const MemberDesc& desc : m_vMembers) {
-    if (desc.pSecond) {
-      fp->WriteBytes(desc.pData, 4);
-      fp->WriteBytes(desc.pSecond, 4);
-    } else {
-      fp->WriteBytes(desc.pData, static_cast<size_t>(desc.nSize) * desc.nCount);
-    }
+  Declaring decl(*this, nDataVersion);
+  fp->WriteInt(static_cast<int>(decl.Members().size()));
+  for (const MemberDesc& desc : decl.Members()) {
+    ForEachSpan(desc, [fp](const void* p, size_t n) { fp->WriteBytes(p, n); });
   }
-  fp->WriteInt(static_cast<int>(m_vStrings.size()));
-  for (const std::string* str : m_vStrings) fp->WriteString(*str);
+  fp->WriteInt(static_cast<int>(decl.Strings().size()));
+  for (const std::string* str : decl.Strings()) fp->WriteString(*str);
 }
 
 void SerialRecord::Clear() {
-  DeclareMembers(nDataVersion);
-  for (const MemberDesc& desc : m_vMembers) {
-    if (desc.pSecond) {
-      memset(desc.pData, 0, 4);
-      memset(desc.pSecond, 0, 4);
-    } else {
-      memset(desc.pData, 0, static_cast<size_t>(desc.nSize) * desc.nCount);
-    }
-  }
-  for (std::string* str : m_vStrings) str->clear();
+  Declaring decl(*this, nDataVersion);
+  for (const MemberDesc& desc : decl.Members()) ForEachSpan(desc, [](void* p, size_t n) { memset(p, 0, n); });
+  for (std::string* str : decl.Strings()) str->clear();
 }
 
 void SerialRecord::Assign(const SerialRecord& other) {
-  SerialRecord& src = const_cast<SerialRecord&>(other);
-  DeclareMembers(nDataVersion);
-  src.DeclareMembers(nDataVersion);
-  for (size_t i = 0; i < m_vMembers.size() && i < src.m_vMembers.size(); i++) {
-    const MemberDesc& to = m_vMembers[i];
-    const MemberDesc& from = src.m_vMembers[i];
-    if (to.pSecond) {
-      memcpy(to.pData, from.pData, 4);
-      memcpy(to.pSecond, from.pSecond, 4);
-    } else {
-      memcpy(to.pData, from.pData, static_cast<size_t>(to.nSize) * to.nCount);
-    }
+  Declaring to(*this, nDataVersion);
+  Declaring from(const_cast<SerialRecord&>(other), nDataVersion);
+  for (size_t i = 0; i < to.Members().size() && i < from.Members().size(); i++) {
+    const MemberDesc& src = from.Members()[i];
+    const MemberDesc& dest = to.Members()[i];
+    memcpy(dest.pData, src.pData, src.pSecond ? sizeof(int) : static_cast<size_t>(dest.nSize) * dest.nCount);
+    if (dest.pSecond) memcpy(dest.pSecond, src.pSecond, sizeof(int));
   }
-  for (size_t i = 0; i < m_vStrings.size() && i < src.m_vStrings.size(); i++) *m_vStrings[i] = *src.m_vStrings[i];
+  for (size_t i = 0; i < to.Strings().size() && i < from.Strings().size(); i++) *to.Strings()[i] = *from.Strings()[i];
 }
 
 void SerialRecord::StripCR() {
-  DeclareMembers(nDataVersion);
-  for (std::string* str : m_vStrings) str->erase(std::remove(str->begin(), str->end(), '\r'), str->end());
+  Declaring decl(*this, nDataVersion);
+  for (std::string* str : decl.Strings()) str->erase(std::remove(str->begin(), str->end(), '\r'), str->end());
+}
+
+Declarations SerialRecord::Declared() {
+  Declaring decl(*this, nDataVersion);
+  return {decl.Members(), decl.Strings()};
 }
 
 bool SerialRecord::LoadInto(const char* lpPath, bool bStrip) {
@@ -309,14 +349,4 @@ bool SerialRecord::LoadNewestNumbered(const char* lpPath, const char* lpExt, boo
     }
   }
   return false;
-}
-
-const Vector<MemberDesc>& SerialRecord::DeclaredMembers() {
-  DeclareMembers(nDataVersion);
-  return m_vMembers;
-}
-
-const Vector<std::string*>& SerialRecord::DeclaredStrings() {
-  DeclareMembers(nDataVersion);
-  return m_vStrings;
 }

@@ -66,10 +66,16 @@ struct MemberDesc {
   void* pSecond;
 };
 
+// The two declaration lists of a record: its members and its strings, in file order.
+struct Declarations {
+  Vector<MemberDesc> vMembers;
+  Vector<std::string*> vStrings;
+};
+
 class SerialRecord {
  public:
   SerialRecord() = default;
-  // The declaration lists point into the record itself, so a copy never takes them along.
+  // The declarations point into the record itself, so a copy never takes them along.
   SerialRecord(const SerialRecord&) {}
   SerialRecord& operator=(const SerialRecord&) { return *this; }
   virtual ~SerialRecord() = default;
@@ -90,8 +96,7 @@ class SerialRecord {
   bool LoadNewestNumbered(const char* lpPath, const char* lpExt, bool bStrip, std::string* pChosen = nullptr);
 
   // The declarations of the current version, for inspecting a record as it is stored.
-  const Vector<MemberDesc>& DeclaredMembers();
-  const Vector<std::string*>& DeclaredStrings();
+  Declarations Declared();
 
  protected:
   void ClearMembers();
@@ -105,11 +110,13 @@ class SerialRecord {
   virtual std::unique_ptr<SerialRecord> Clone() const = 0;
   virtual void Adopt(SerialRecord& other) = 0;
 
-  Vector<MemberDesc> m_vMembers;
-  Vector<std::string*> m_vStrings;
-
  private:
+  class Declaring;
   bool LoadInto(const char* lpPath, bool bStrip);
+
+  // The lists that DeclareMembers fills: scratch storage lent for one operation, so that the
+  // many small records of a file allocate nothing of their own.
+  Declarations* m_pDecl = nullptr;
 };
 
 // Gives a record class its whole copy.

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr DWORD kQuadFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
 struct Vertex {
   float x, y, z, rhw;
   D3DCOLOR diffuse;
@@ -79,7 +77,7 @@ bool DrawOwnQuad(SURFACEDATA* lpDest, DTDATA* lpBuffer, const Vertex* quad, cons
   if (!DDBeginScene() || !DDSetRenderTarget(lpDest)) return false;
   setStates();
   lpDevice->SetStreamSource(0, lpBuffer->lpVertexBuffer, 0, sizeof(Vertex));
-  lpDevice->SetFVF(kQuadFVF);
+  lpDevice->SetFVF(DDVERTEX_FVF);
   lpDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
   DDSelectIdleTarget();
   return true;
@@ -89,7 +87,7 @@ bool DrawOwnQuad(SURFACEDATA* lpDest, DTDATA* lpBuffer, const Vertex* quad, cons
 bool DrawQuadGroup(SURFACEDATA* lpDest, const Vertex* vertices, int n, const std::function<void()>& setStates) {
   IDirect3DVertexBuffer9* vb = nullptr;
   IDirect3DIndexBuffer9* ib = nullptr;
-  if (FAILED(lpDevice->CreateVertexBuffer(UINT(n) * 4 * sizeof(Vertex), D3DUSAGE_WRITEONLY, kQuadFVF, D3DPOOL_MANAGED,
+  if (FAILED(lpDevice->CreateVertexBuffer(UINT(n) * 4 * sizeof(Vertex), D3DUSAGE_WRITEONLY, DDVERTEX_FVF, D3DPOOL_MANAGED,
                                           &vb, nullptr))) {
     ReportLogTrace("CreateVertexBuffer Err");
     return false;
@@ -109,7 +107,7 @@ bool DrawQuadGroup(SURFACEDATA* lpDest, const Vertex* vertices, int n, const std
         setStates();
         lpDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
         lpDevice->SetIndices(ib);
-        lpDevice->SetFVF(kQuadFVF);
+        lpDevice->SetFVF(DDVERTEX_FVF);
         for (int i = 0; i < n; ++i) lpDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4 * i, 4, 4 * i, 2);
         lpDevice->SetIndices(nullptr);
         lpDevice->SetStreamSource(0, nullptr, 0, 0);

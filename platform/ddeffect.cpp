@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/dddraw.h"
 #include "platform/ddinit.h"
@@ -208,28 +209,40 @@ bool DDFade_UnPal(SURFACEDATA* lpTarget, int weight, BYTE r, BYTE g, BYTE b, SUR
   if (!target.Lock(lpTarget) || !source.Lock(lpSource)) return false;
   int w = std::min(lpTarget->nWidth, lpSource->nWidth), h = std::min(lpTarget->nHeight, lpSource->nHeight);
   const PixelFormatInfo& f = TexturePixelFormat;
+  // Every channel value has one blended result per step: a table per channel does the pixels.
   auto blend = [weight](int fade, int value) { return (fade * (256 - weight) + weight * value) / 256; };
-  for (int y = 0; y < h; ++y) {
-    if (DDBpp == 16) {
+  if (DDBpp == 16) {
+    std::vector<WORD> tables[3];
+    const int shifts[3] = {f.nShiftR, f.nShiftG, f.nShiftB}, maxima[3] = {f.nMaxR, f.nMaxG, f.nMaxB};
+    const BYTE fades[3] = {r, g, b};
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v <= maxima[c]; ++v)
+        tables[c].push_back(WORD(blend(fades[c], v * 255 / maxima[c]) * maxima[c] / 255 << shifts[c]));
+    for (int y = 0; y < h; ++y) {
       const WORD* src = reinterpret_cast<const WORD*>(source.Row(y));
       WORD* dst = reinterpret_cast<WORD*>(target.Row(y));
       for (int x = 0; x < w; ++x) {
         DWORD p = src[x];
-        auto channel = [&](BYTE fade, int shift, int max) {
-          int value = int(Channel(p, shift, max)) * 255 / max;
-          return DWORD(blend(fade, value) * max / 255) << shift;
-        };
-        dst[x] = WORD(channel(r, f.nShiftR, f.nMaxR) | channel(g, f.nShiftG, f.nMaxG) | channel(b, f.nShiftB, f.nMaxB));
+        dst[x] = WORD(tables[0][Channel(p, f.nShiftR, f.nMaxR)] | tables[1][Channel(p, f.nShiftG, f.nMaxG)] |
+                      tables[2][Channel(p, f.nShiftB, f.nMaxB)]);
       }
-    } else {
-      const BYTE* src = source.Row(y);
-      BYTE* dst = target.Row(y);
-      for (int x = 0; x < w; ++x) {
-        dst[4 * x] = BYTE(blend(b, src[4 * x]));
-        dst[4 * x + 1] = BYTE(blend(g, src[4 * x + 1]));
-        dst[4 * x + 2] = BYTE(blend(r, src[4 * x + 2]));
-        dst[4 * x + 3] = src[4 * x + 3];
-      }
+    }
+    return true;
+  }
+  BYTE tables[3][256];
+  for (int v = 0; v < 256; ++v) {
+    tables[0][v] = BYTE(blend(b, v));
+    tables[1][v] = BYTE(blend(g, v));
+    tables[2][v] = BYTE(blend(r, v));
+  }
+  for (int y = 0; y < h; ++y) {
+    const BYTE* src = source.Row(y);
+    BYTE* dst = target.Row(y);
+    for (int x = 0; x < 4 * w; x += 4) {
+      dst[x] = tables[0][src[x]];
+      dst[x + 1] = tables[1][src[x + 1]];
+      dst[x + 2] = tables[2][src[x + 2]];
+      dst[x + 3] = src[x + 3];
     }
   }
   return true;

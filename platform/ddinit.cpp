@@ -67,12 +67,6 @@ const char* FormatName(D3DFORMAT format) {
   }
 }
 
-template <class T>
-void ReleaseObject(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
-
 void ReleaseSurfaceArray() {
   for (int i = 0; DDSurfaces && i < DDSurfaceCount; ++i) DDReleaseSurface(&DDSurfaces[i]);
 }
@@ -160,7 +154,7 @@ bool CreateBackBufferD3D(int width, int height) {
   back.lpDT->MemoryType = DTMEMORYTYPE_VIDEO_RT;
   back.lpDT->bRenderTarget = 1;
   back.lpDT->nSerial = 0;
-  HRESULT hr = lpDevice->CreateVertexBuffer(4 * 28, D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1,
+  HRESULT hr = lpDevice->CreateVertexBuffer(DDQUAD_BYTES, D3DUSAGE_WRITEONLY, DDVERTEX_FVF,
                                             D3DPOOL_MANAGED, &back.lpDT->lpVertexBuffer, nullptr);
   if (FAILED(hr)) {
     ReportLogTrace("Back CreateVertexBuffer Err %x", (unsigned)hr);
@@ -438,8 +432,8 @@ void DDGetMaskShift(PixelFormatInfo* lpInfo) {
 void DDUnInit() {
   if (lpDD) {
     ReleaseSurfaceArray();
-    ReleaseObject(lpDDClipper);
-    ReleaseObject(lpDDPal);
+    DDReleaseObject(lpDDClipper);
+    DDReleaseObject(lpDDPal);
     DDReleaseSurfaceObjects(&BackBuffer);
     DDReleaseSurfaceObjects(&PrimarySD);
     DDReleaseSurfaceObjects(&ScreenCopySD);
@@ -455,8 +449,8 @@ void DDUnInit() {
     DDReleaseSurfaceObjects(&VirBackBuffer);
     DDReleaseSurfaceObjects(&BackBuffer);
     SurfaceList.clear();
-    ReleaseObject(lpDevice);
-    ReleaseObject(lpD3D);
+    DDReleaseObject(lpDevice);
+    DDReleaseObject(lpD3D);
     delete lpDTCon;
     lpDTCon = nullptr;
   }

@@ -15,12 +15,6 @@ void Call(void (*hook)()) {
   if (hook) hook();
 }
 
-template <class T>
-void ReleaseObject(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
-
 bool HasFile(const SURFACEDATA* lpSD) {
   return lpSD->szFileName[0] != '\0' && std::strcmp(lpSD->szFileName, "E") != 0;
 }
@@ -55,12 +49,12 @@ bool DDRestoreSurface() {
   }
   for (SURFACEDATA* lpSD : SurfaceList) {
     if (lpSD->lpDT && lpSD->lpDT->MemoryType != DTMEMORYTYPE_SYSTEM) {
-      ReleaseObject(lpSD->lpDT->lpTexture);
-      ReleaseObject(lpSD->lpDT->lpSurface);
+      DDReleaseObject(lpSD->lpDT->lpTexture);
+      DDReleaseObject(lpSD->lpDT->lpSurface);
     }
   }
   Call(fontRecovery.OnLostDevice);
-  if (BackBuffer.lpDT) ReleaseObject(BackBuffer.lpDT->lpSurface);
+  if (BackBuffer.lpDT) DDReleaseObject(BackBuffer.lpDT->lpSurface);
 
   TraceLog("a-");
   if (lpDevice->TestCooperativeLevel() != D3DERR_DEVICENOTRESET) {

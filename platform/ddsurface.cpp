@@ -18,22 +18,11 @@ DWORD DDColorKey = 0;
 
 namespace {
 
-constexpr DWORD kQuadBytes = 4 * 28;
-constexpr DWORD kQuadFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-template <class T>
-void ReleaseObject(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
-
 void CopyName(char* lpDest, const char* lpSrc) {
   size_t n = SjisPrefixLength(lpSrc, std::strlen(lpSrc), 259);
   std::memcpy(lpDest, lpSrc, n);
   lpDest[n] = '\0';
 }
-
-bool IsFileName(const char* lpFile) { return lpFile[0] != '\0' && std::strcmp(lpFile, "E") != 0; }
 
 // A bitmap file loaded as a device-independent bitmap, released when it goes.
 class DibFile {
@@ -97,7 +86,7 @@ class DibFile {
 int MirrorIndex(int i, int n) { return n * (i / n + 1) - (i % n) - 1; }
 
 bool CreateVertexBuffer(DTDATA* lpDT) {
-  HRESULT hr = lpDevice->CreateVertexBuffer(kQuadBytes, D3DUSAGE_WRITEONLY, kQuadFVF, D3DPOOL_MANAGED,
+  HRESULT hr = lpDevice->CreateVertexBuffer(DDQUAD_BYTES, D3DUSAGE_WRITEONLY, DDVERTEX_FVF, D3DPOOL_MANAGED,
                                             &lpDT->lpVertexBuffer, nullptr);
   if (FAILED(hr)) ReportLogTrace("CreateVertexBuffer Err %x", (unsigned)hr);
   return SUCCEEDED(hr);
@@ -110,8 +99,11 @@ bool BeginD3DSurface(SURFACEDATA* lpSD, const char* lpType, const char* lpFile, 
   std::strcpy(lpSD->szSurfaceType, lpType);
   CopyName(lpSD->szFileName, lpFile);
   dt->MemoryType = DTMEMORYTYPE(memoryType);
-  dt->lpSurface = dt->lpSystemSurface = nullptr;
-  dt->lpTexture = nullptr;
+  // A surface made again without a release first lets go of what it held.
+  DDReleaseObject(dt->lpSurface);
+  DDReleaseObject(dt->lpSystemSurface);
+  DDReleaseObject(dt->lpTexture);
+  DDReleaseObject(dt->lpVertexBuffer);
   dt->bColorKey = keyed;
   if (shared) return true;
   dt->nSerial = lpDTCon->nNextSerial++;
@@ -125,7 +117,7 @@ void TextureFailureBox() {
 }
 
 bool TakeLevel(DTDATA* dt) {
-  ReleaseObject(dt->lpSurface);
+  DDReleaseObject(dt->lpSurface);
   HRESULT hr = dt->lpTexture->GetSurfaceLevel(0, &dt->lpSurface);
   if (FAILED(hr)) {
     ReportLogTrace("GetSurfaceLevel Err hr = %x", (unsigned)hr);
@@ -153,7 +145,7 @@ bool CreateSurfaceDD(SURFACEDATA* lpSD, int w, int h, int keyed, int memoryKind)
   desc.dwHeight = DWORD(h);
   desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | (memoryKind == 1 ? DDSCAPS_SYSTEMMEMORY : 0);
   IDirectDrawSurface7*& surface = lpSD->lpDDS->lpSurface;
-  ReleaseObject(surface);
+  DDReleaseObject(surface);
   if (FAILED(lpDD->CreateSurface(&desc, &surface, nullptr))) {
     if (memoryKind == 1) {
       ReportLogTrace("CreateSurface System Err");
@@ -529,10 +521,10 @@ void DDReleaseSurfaceObjects(SURFACEDATA* lpSD) {
   if (!lpSD) return;
   if (DTDATA* dt = lpSD->lpDT) {
     if (!lpSD->lpAlias) {
-      ReleaseObject(dt->lpTexture);
-      ReleaseObject(dt->lpVertexBuffer);
-      ReleaseObject(dt->lpSystemSurface);
-      ReleaseObject(dt->lpSurface);
+      DDReleaseObject(dt->lpTexture);
+      DDReleaseObject(dt->lpVertexBuffer);
+      DDReleaseObject(dt->lpSystemSurface);
+      DDReleaseObject(dt->lpSurface);
       std::erase_if(SurfaceList, [&](SURFACEDATA* entry) {
         return entry == lpSD || (entry->lpDT && dt->nSerial != 0 && entry->lpDT->nSerial == dt->nSerial);
       });
@@ -541,7 +533,7 @@ void DDReleaseSurfaceObjects(SURFACEDATA* lpSD) {
     delete dt;
   }
   if (DDSURFDATA* dds = lpSD->lpDDS) {
-    ReleaseObject(dds->lpSurface);
+    DDReleaseObject(dds->lpSurface);
     delete[] dds->lpIndexMap;
     delete dds;
   }

@@ -9,6 +9,17 @@
 
 #include <vector>
 
+// The vertices of every Direct3D draw: position x, y, z, rhw, diffuse colour, u, v (28 bytes).
+constexpr DWORD DDVERTEX_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr UINT DDQUAD_BYTES = 4 * 28;
+
+// Releases a device object that may be missing, and forgets it.
+template <class T>
+void DDReleaseObject(T*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
+
 // Where a Direct3D texture lives.
 enum DTMEMORYTYPE {
   DTMEMORYTYPE_VIDEO_RT = 0,    // render-target texture in video memory

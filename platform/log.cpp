@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <dxdiag.h>
 #include <intrin.h>
 
 #include <climits>
@@ -230,10 +231,81 @@ bool IsWindowsVersionOrLater(int nMajor, int nMinor) {
   return major > nMajor || (major == nMajor && minor >= nMinor);
 }
 
-// From Windows 6.0 on the driver interface is 9 without asking; the diagnostics provider that
-// older versions would be asked through does not exist on this platform, which counts as a
-// failed query.
-int GetDDIVersion() { return IsWindowsVersionOrLater(6, 0) ? 9 : 99999; }
+namespace {
+
+// The DirectX diagnostics tree, opened for one report and released with it.
+class DxDiag {
+ public:
+  DxDiag() {
+    if (FAILED(CoCreateInstance(CLSID_DxDiagProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IDxDiagProvider,
+                                reinterpret_cast<void**>(&m_lpProvider))))
+      return;
+    DXDIAG_INIT_PARAMS params = {};
+    params.dwSize = sizeof params;
+    params.dwDxDiagHeaderVersion = DXDIAG_DX9_SDK_VERSION;
+    params.bAllowWHQLChecks = FALSE;
+    if (FAILED(m_lpProvider->Initialize(&params))) return;
+    m_lpProvider->GetRootContainer(&m_lpRoot);
+  }
+  ~DxDiag() {
+    if (m_lpRoot) m_lpRoot->Release();
+    if (m_lpProvider) m_lpProvider->Release();
+  }
+  DxDiag(const DxDiag&) = delete;
+  DxDiag& operator=(const DxDiag&) = delete;
+
+  IDxDiagContainer* Root() const { return m_lpRoot; }
+
+ private:
+  IDxDiagProvider* m_lpProvider = nullptr;
+  IDxDiagContainer* m_lpRoot = nullptr;
+};
+
+// A text property in the program's code page, at most `size` - 1 bytes; empty when missing.
+void GetTextProp(IDxDiagContainer* lpContainer, const wchar_t* lpName, char* lpOut, int size) {
+  lpOut[0] = '\0';
+  VARIANT value;
+  VariantInit(&value);
+  if (SUCCEEDED(lpContainer->GetProp(lpName, &value)) && value.vt == VT_BSTR && value.bstrVal) {
+    char converted[512] = "";
+    WideCharToMultiByte(CP_ACP, 0, value.bstrVal, -1, converted, sizeof converted, nullptr, nullptr);
+    FormatBounded(lpOut, static_cast<size_t>(size), "%s", converted);
+  }
+  VariantClear(&value);
+}
+
+int ReadDDIVersion() {
+  DxDiag diag;
+  if (!diag.Root()) return 99999;
+  IDxDiagContainer* lpDevices = nullptr;
+  if (FAILED(diag.Root()->GetChildContainer(L"DxDiag_DisplayDevices", &lpDevices))) return 99999;
+  int result = 99999;
+  DWORD count = 0;
+  wchar_t name[256];
+  IDxDiagContainer* lpDevice = nullptr;
+  if (SUCCEEDED(lpDevices->GetNumberOfChildContainers(&count)) && count > 0 &&
+      SUCCEEDED(lpDevices->EnumChildContainerNames(0, name, 256)) &&
+      SUCCEEDED(lpDevices->GetChildContainer(name, &lpDevice))) {
+    char text[100];
+    GetTextProp(lpDevice, L"szDDIVersionEnglish", text, sizeof text);
+    int number = 0;
+    for (const char* p = text; *p >= '0' && *p <= '9' && number < 100000; ++p) number = number * 10 + (*p - '0');
+    if (number != 0) result = number;
+    lpDevice->Release();
+  }
+  lpDevices->Release();
+  return result;
+}
+
+}  // namespace
+
+int GetDDIVersion() {
+  if (IsWindowsVersionOrLater(6, 0)) return 9;
+  if (FAILED(CoInitialize(nullptr))) return 0;
+  int version = ReadDDIVersion();
+  CoUninitialize();
+  return version;
+}
 
 double GetCpuClock() {
   LARGE_INTEGER c0, c1, c2, frequency;
@@ -276,8 +348,78 @@ int GetDiskFreeBytes(const char* lpRoot) {
   return available.QuadPart > static_cast<ULONGLONG>(INT_MAX) ? INT_MAX : static_cast<int>(available.QuadPart);
 }
 
+namespace {
+
+const char* UsageMark(HRESULT hr) {
+  if (hr == D3D_OK) return "○ ";
+  if (hr == D3DERR_NOTAVAILABLE) return "× ";
+  if (hr == D3DERR_INVALIDCALL) return "？ ";
+  return "－ ";
+}
+
+void WriteUsageTable(FILE* fp) {
+  static const struct {
+    const char* lpLabel;
+    DWORD dwUsage;
+  } usages[] = {{"AU", D3DUSAGE_AUTOGENMIPMAP}, {"DE", D3DUSAGE_DEPTHSTENCIL}, {"DM", D3DUSAGE_DMAP},
+                {"DO", D3DUSAGE_DONOTCLIP},     {"DY", D3DUSAGE_DYNAMIC},      {"NP", D3DUSAGE_NPATCHES},
+                {"PO", D3DUSAGE_POINTS},        {"RT", D3DUSAGE_RTPATCHES},    {"RE", D3DUSAGE_RENDERTARGET},
+                {"SO", D3DUSAGE_SOFTWAREPROCESSING}, {"WR", D3DUSAGE_WRITEONLY}};
+  for (const auto& usage : usages) {
+    HRESULT surface = lpD3D->CheckDeviceFormat(lpDTCon->nAdapter, lpDTCon->DevType, lpDTCon->DisplayFormat,
+                                               usage.dwUsage, D3DRTYPE_SURFACE, lpDTCon->DisplayFormat);
+    HRESULT texture = lpD3D->CheckDeviceFormat(lpDTCon->nAdapter, lpDTCon->DevType, lpDTCon->DisplayFormat,
+                                               usage.dwUsage, D3DRTYPE_TEXTURE, lpDTCon->DisplayFormat);
+    fprintf(fp, "%s-SU%s%s-TE%s\n", usage.lpLabel, UsageMark(surface), usage.lpLabel, UsageMark(texture));
+  }
+}
+
+void WriteAdapterLines(FILE* fp, bool usageTable) {
+  UINT count = lpD3D->GetAdapterCount();
+  for (UINT i = 0; i < count; ++i) {
+    fprintf(fp, "---デバイス%d\n", static_cast<int>(i));
+    D3DADAPTER_IDENTIFIER9 id = {};
+    lpD3D->GetAdapterIdentifier(i, 0, &id);
+    fprintf(fp, "Description : %s\n", id.Description);
+    fprintf(fp, "Driver : %s %d\n", id.Driver, static_cast<int>(id.DriverVersion.u.LowPart));
+    D3DCAPS9 caps = {};
+    lpD3D->GetDeviceCaps(i, lpDTCon->DevType, &caps);
+    fprintf(fp, "TextureMaxSize : (%d,%d)\n", static_cast<int>(caps.MaxTextureWidth),
+            static_cast<int>(caps.MaxTextureHeight));
+    fprintf(fp, "TextureMaxBlend : (%d,%d)\n", static_cast<int>(caps.MaxTextureBlendStages),
+            static_cast<int>(caps.MaxSimultaneousTextures));
+    if (caps.Caps3 & D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD) fprintf(fp, "D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD\n");
+    if (caps.TextureCaps & D3DPTEXTURECAPS_POW2) fprintf(fp, "D3DPTEXTURECAPS_POW2\n");
+    if (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) fprintf(fp, "D3DPTEXTURECAPS_SQUAREONLY\n");
+    if (caps.Caps2 & D3DCAPS2_DYNAMICTEXTURES) fprintf(fp, "D3DCAPS2_DYNAMICTEXTURES\n");
+    if (usageTable) WriteUsageTable(fp);
+  }
+}
+
+}  // namespace
+
+bool WriteD3DReport(FILE* fp, bool usageTable) {
+  if (!lpDTCon || !lpD3D) return false;
+  if (FAILED(CoInitialize(nullptr))) return false;
+  {
+    DxDiag diag;
+    if (diag.Root()) {
+      IDxDiagContainer* lpSystem = nullptr;
+      if (SUCCEEDED(diag.Root()->GetChildContainer(L"DxDiag_SystemInfo", &lpSystem))) {
+        char version[100];
+        GetTextProp(lpSystem, L"szDirectXVersionLongEnglish", version, sizeof version);
+        if (version[0]) fprintf(fp, "%s\n", version);
+        fprintf(fp, "TextureMem : %dMB\n", lpDevice ? static_cast<int>(lpDevice->GetAvailableTextureMem() >> 20) : 0);
+        lpSystem->Release();
+      }
+      WriteAdapterLines(fp, usageTable);
+    }
+  }
+  CoUninitialize();
+  return true;
+}
+
 bool WriteDisplayReport(bool usageTable) {
-  (void)usageTable;  // the usage table belongs to the Direct3D lines
   std::lock_guard lock(LogLock());
   FILE* fp = OpenReportForAppend();
   if (!fp) return false;
@@ -295,6 +437,7 @@ bool WriteDisplayReport(bool usageTable) {
     lpDD->GetMonitorFrequency(&rate);
     fprintf(fp, "RR : %u\n", unsigned(rate));
   }
+  if (lpDTCon) WriteD3DReport(fp, usageTable);
   fclose(fp);
   return true;
 }

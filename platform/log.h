@@ -35,6 +35,8 @@ bool WriteSystemReport();
 // The display lines (mode, depth, DirectDraw's video memory and refresh rate) of the started
 // graphics layer.
 bool WriteDisplayReport(bool usageTable);
+// The Direct3D lines, onto the open report file; false without the Direct3D back end or COM.
+bool WriteD3DReport(FILE* fp, bool usageTable);
 // The name line of the running Windows and its version pair; `lpName` holds at least 256 bytes.
 void GetWindowsVersionName(char* lpName, int* pMajor, int* pMinor);
 bool IsWindowsVersionOrLater(int nMajor, int nMinor);

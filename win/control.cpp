@@ -7,10 +7,13 @@
 
 #include "core/clock.h"
 #include "core/control_internal.h"
+#include "ole32/dxdiag_provider.h"
 #include "user32/geometry.h"
 
 namespace wincontrol {
 namespace {
+
+const char* const kDefaultDdiText = "9";
 
 struct State {
   std::mutex mutex;
@@ -19,6 +22,7 @@ struct State {
   std::vector<MessageBoxRecord> boxes;
   std::map<std::string, int> faults;
   int show_command = 10;  // SW_SHOWDEFAULT
+  std::string ddi_text = kDefaultDdiText;
 };
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -115,11 +119,31 @@ void reset() {
     s.next_answer = 0;
     s.boxes.clear();
     s.faults.clear();
+    s.ddi_text = std::string(kDefaultDdiText);
   }
+  wincore::set_reported_version(6, 1, 2);
   wincore::clock_use_real();
   clear_input_script();
   wincore::reset_desktop_override();
 }
+
+void set_windows_version(unsigned major, unsigned minor, unsigned platform_id) {
+  wincore::set_reported_version(major, minor, platform_id);
+}
+
+void set_display_ddi_version_text(const std::string& text) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  s.ddi_text = text;
+}
+
+std::string display_ddi_version_text() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.ddi_text;
+}
+
+int dxdiag_providers_created() { return wincom::dxdiag_providers_created(); }
 
 }  // namespace wincontrol
 

@@ -79,7 +79,8 @@ void reset();
 // "CreatePalette"; "SetPalette"; "CreateClipper"; "SetHWnd"; "SetClipper"; "Lock";
 // "DirectDraw.SurfaceLost" (the next IsLost, Blt, BltFast, Flip or Lock finds every
 // video-memory surface of the DirectDraw object lost, its pixels gone).
-// KORV_HEADLESS=1, KORV_DESKTOP_BPP=16 from the environment.
+// KORV_HEADLESS=1, KORV_DESKTOP_BPP=16 from the environment; KORV_SAVE_FRAMES=120:a.png,300:b.bmp
+// writes presented frames 120 and 300 (counted from 1) to those files.
 struct Frame {
   int width = 0;
   int height = 0;
@@ -100,5 +101,35 @@ void set_display_refresh_rate(int hertz);  // default 60
 int graphics_call_count(const std::string& name);
 // Back to the start-up settings of this block, counters and frames cleared.
 void reset_graphics();
+
+// ---- Sound (not touched by reset) ----
+// The mixed output (16-bit stereo, 44,100 Hz) can be captured to a WAV file; the file is
+// finished by end_sound_capture, by the next capture_sound and at exit (KORV_SOUND_CAPTURE=path).
+// Without a sound device (KORV_SOUND_DEVICE=none) DirectSound finds none and MIDI streams do
+// not open. In manual mode the device plays silence and the mixer moves only when a test calls
+// mix_sound, so that what it mixes is exact. Faults by name: "DirectSoundCreate",
+// "CreateSoundBuffer", "DuplicateSoundBuffer", "midiStreamOpen", "CreateVox".
+bool capture_sound(const std::string& path);
+void end_sound_capture();
+void set_sound_device_missing(bool missing);
+void set_sound_manual(bool manual);
+std::vector<int16_t> mix_sound(int frames);  // interleaved left, right
+
+// ---- Run-time libraries (not touched by reset) ----
+// The built-in Vox.dll is present unless made missing; GuruGuruSMF4.dll loads only when a file
+// of that name lies beside the program. KORV_MISSING_MODULES=Vox.dll,GuruGuruSMF4.dll from the
+// environment. The program's path (a Linux path; by default the working folder at first use and
+// the program's name) is what GetModuleFileNameW reports.
+void set_module_missing(const std::string& file_name, bool missing);
+void set_program_path(const std::string& linux_path);
+
+// ---- The system's description of itself ----
+// The Windows version GetVersionExA reports (default NT 6.1) and the driver interface text of
+// the display device that the DirectX diagnostics report (default "9"); reset() restores both.
+void set_windows_version(unsigned major, unsigned minor, unsigned platform_id = 2);
+void set_display_ddi_version_text(const std::string& text);
+std::string display_ddi_version_text();
+// DirectX diagnostics providers created so far (never reset).
+int dxdiag_providers_created();
 
 }  // namespace wincontrol

@@ -4,6 +4,7 @@
 
 #include "charafixture.h"
 #include "data/friend.h"
+#include "data/stagedata.h"
 #include "recbytes.h"
 
 namespace {
@@ -265,6 +266,30 @@ TEST_F(CharaTest, FriendDefaultsCostsAndPartyCount) {
   party[3].m_nClass = 0;
   EXPECT_EQ(party[1].HireCost(), 0);
   EXPECT_EQ(CountPartyMembers(party), 2);
+}
+
+TEST_F(CharaTest, TheHeldEventFollowsTheUnitOnlyInTheStageThatBoundIt) {
+  FriendData unit;
+  EXPECT_EQ(unit.MoveHeldEvent(), 0);
+  EventSet event;
+  unit.HoldEvent(&event);
+  unit.m_nX = 6;
+  unit.m_nY = 2;
+  EXPECT_EQ(unit.HeldEvent(), &event);
+  EXPECT_EQ(unit.MoveHeldEvent(), 1);
+  EXPECT_EQ(event.m_nX, 6);
+  EXPECT_EQ(event.m_nY, 2);
+
+  // A copy made for the save keeps the link, and neither follows it once another stage is up.
+  FriendData copy = unit;
+  const StageData scratch;
+  EXPECT_EQ(unit.HeldEvent(), &event);
+  CurrentStage.SetDefaults();
+  unit.m_nX = 9;
+  EXPECT_EQ(unit.HeldEvent(), nullptr);
+  EXPECT_EQ(copy.HeldEvent(), nullptr);
+  EXPECT_EQ(unit.MoveHeldEvent(), 0);
+  EXPECT_EQ(event.m_nX, 6);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "data/serial.h"
+
 class RecBytes {
  public:
   RecBytes& Int(int32_t n) {
@@ -39,3 +41,31 @@ class RecBytes {
  private:
   std::string m_bytes;
 };
+
+// Reads one record from bytes as a file of the version holds it (the version word is not among
+// the bytes); false when the bytes do not hold the whole record.
+template <class T>
+bool ReadFromBytes(T& rec, int nVersion, const RecBytes& bytes) {
+  nFileVersion = nVersion;
+  RecordFile* fp = RecordFile::ForReading(std::string(bytes.str()));
+  rec.Read(fp);
+  const bool bComplete = !fp->Failed();
+  CloseFile(fp);
+  return bComplete;
+}
+
+// The bytes that a record writes (without the version word).
+template <class T>
+std::string WriteToBytes(T& rec) {
+  FILE* tmp = tmpfile();
+  RecordFile* fp = RecordFile::ForWriting(tmp);
+  rec.Write(fp);
+  fflush(tmp);
+  std::string bytes;
+  rewind(tmp);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, tmp)) > 0) bytes.append(buf, n);
+  CloseFile(fp);
+  return bytes;
+}

@@ -20,7 +20,7 @@
 
 class DDFixture : public TempDirTest {
  protected:
-  static constexpr int kSurfaces = 8;
+  static constexpr int kSurfaces = 23;
 
   void SetUp() override {
     TempDirTest::SetUp();

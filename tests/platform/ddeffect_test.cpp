@@ -79,6 +79,21 @@ TEST_F(DDEffectTest, EightBitFadeBlendsTheHardwarePalette) {
   PALETTEENTRY shown[256];
   ASSERT_EQ(lpDDPal->GetEntries(0, 0, 256, shown), DD_OK);
   EXPECT_EQ(shown[7].peRed, DDBasePalette[7].peRed);
+  EXPECT_TRUE(DDFadeOut(DDBasePalette, 0, 255, 0, 0, 0, 45, DDPalette, false));
+  EXPECT_EQ(DDBasePalette[7].peRed, 0);
+}
+
+TEST_F(DDEffectTest, SixteenBitFadeBlendsEveryPixelFromTheScreenCopy) {
+  StartWhite(false, 16);
+  EXPECT_FALSE(FadeOut(60));  // the copy is taken at 90 degrees
+  DDClearSurface(&BackBuffer, 3);  // what is drawn meanwhile does not show
+  EXPECT_FALSE(FadeOut(60));
+  int w = int(256 * std::sin(30 * M_PI / 180));
+  int red = (w * 255 / 256) * 31 / 255 * 255 / 31;
+  EXPECT_EQ(Red(10, 10), red);
+  EXPECT_EQ(Red(639, 479), 0);  // black where the copy was black
+  ASSERT_TRUE(DDFade_UnPal(&BackBuffer, 256, 0, 0, 0, &ScreenCopySD));
+  EXPECT_EQ(Red(10, 10), 255);
 }
 
 TEST(DDPalTest, BlendAndRotate) {

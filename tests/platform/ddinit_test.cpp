@@ -228,3 +228,26 @@ TEST_F(DDDirectDrawInitTest, FullScreenMessageBoxGoesThroughTheLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+using DDDisplayReportTest = DDFixture;
+
+TEST_F(DDDisplayReportTest, DisplayLinesOfEachBackEnd) {
+  wincontrol::set_display_refresh_rate(75);
+  ASSERT_TRUE(DDInit(0, hWnd_, 640, 480, 16, 0, 0, 1, 60, 0, surfaces_, table_, kSurfaces));
+  ASSERT_TRUE(WriteDisplayReport(true));
+  std::string log = Log();
+  size_t mode = log.find("Mode : Fullscreen\nBpp : 16\nVRAM Total : ");
+  ASSERT_NE(mode, std::string::npos) << log;
+  EXPECT_NE(log.find("MB\nVRAM Free : ", mode), std::string::npos);
+  EXPECT_NE(log.find("MB\nRR : 75\n", mode), std::string::npos);
+  DDUnInit();
+  ASSERT_TRUE(Start(true, 32));
+  ASSERT_TRUE(WriteDisplayReport(true));
+  size_t window = Log().find("Mode : Window\nBpp : 32\n");
+  ASSERT_NE(window, std::string::npos);
+  EXPECT_EQ(Log().find("VRAM", window), std::string::npos);  // no DirectDraw object with Direct3D
+}
+
+}  // namespace

@@ -41,6 +41,11 @@ TEST_F(DDSurfaceTest, BitmapLoadsWithItsKeyAndSizeRoundedForTheDevice) {
   EXPECT_EQ(PixelOf(lpSD, 0, 0), 0u);  // the transparent colour became transparent black
   EXPECT_EQ(PixelOf(lpSD, 1, 0), 0xFF336699u);
   EXPECT_EQ(SurfaceList.back(), lpSD);
+  // Made again in place without a release: the old texture goes, the list keeps one entry.
+  size_t listed = SurfaceList.size();
+  ASSERT_EQ(DDCreateSurfaceFromFile(lpSD, table_[1].szFile, 1, 32, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(SurfaceList.size(), listed);
+  EXPECT_EQ(PixelOf(lpSD, 1, 0), 0xFF336699u);
 }
 
 TEST_F(DDSurfaceTest, TextureSizeRules) {
@@ -165,19 +170,19 @@ TEST_F(DDSurfaceTest, AliasDrawsWithItsTargetAndSurvivesItsRelease) {
   LoadPalette();
   std::string path = Bitmap("bmp/Character.bmp", Solid(96, 48, 0x204060));
   table_[7].Set(path.c_str(), 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
-  table_[6].Set(path.c_str(), 1, 1, 0, 1, 0, 0, 48, 0, 0, 0);
-  int numbers[] = {7, 6};
+  table_[8].Set(path.c_str(), 1, 1, 0, 1, 0, 0, 48, 0, 0, 0);
+  int numbers[] = {7, 8};
   ASSERT_TRUE(DDLoadSurfaces(surfaces_, numbers, 2));
-  surfaces_[6].lpAlias = &surfaces_[7];
-  EXPECT_EQ(surfaces_[6].lpDT->lpTexture, nullptr);
-  EXPECT_EQ(surfaces_[6].nMirrorW, 48);
-  SURFACEDATA* lpSD = &surfaces_[6];
+  surfaces_[8].lpAlias = &surfaces_[7];
+  EXPECT_EQ(surfaces_[8].lpDT->lpTexture, nullptr);
+  EXPECT_EQ(surfaces_[8].nMirrorW, 48);
+  SURFACEDATA* lpSD = &surfaces_[8];
   DDResolveAlias(lpSD);
   EXPECT_EQ(lpSD, &surfaces_[7]);
   IDirect3DTexture9* texture = surfaces_[7].lpDT->lpTexture;
   size_t listed = SurfaceList.size();
-  DDReleaseSurface(&surfaces_[6]);
-  EXPECT_EQ(surfaces_[6].lpDT, nullptr);
+  DDReleaseSurface(&surfaces_[8]);
+  EXPECT_EQ(surfaces_[8].lpDT, nullptr);
   EXPECT_EQ(surfaces_[7].lpDT->lpTexture, texture);
   EXPECT_EQ(SurfaceList.size(), listed);
   EXPECT_EQ(RgbOf(&surfaces_[7], 10, 10), 0x204060u);
@@ -269,11 +274,12 @@ TEST_F(DDDirectDrawSurfaceTest, SixteenBitCopyKeepsOnlyTheTransparentColourTrans
 
 TEST_F(DDDirectDrawSurfaceTest, MirrorCellsFlipEachCell) {
   struct Case {
+    bool d3d;
     int bpp, windowed;
-  } cases[] = {{8, 0}, {32, 1}};
+  } cases[] = {{false, 8, 0}, {false, 32, 1}, {true, 32, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bpp);
-    ASSERT_TRUE(Start(false, c.bpp, c.windowed));
+    SCOPED_TRACE(testing::Message() << (c.d3d ? "Direct3D " : "DirectDraw ") << c.bpp);
+    ASSERT_TRUE(Start(c.d3d, c.bpp, c.windowed));
     LoadPalette();
     testbmp::Image image = IndexedImage(10, 2, 0);
     for (int y = 0; y < 2; ++y)

@@ -5,6 +5,7 @@
 
 #include <d3d9.h>
 #include <d3dx9.h>
+#include <windows.h>
 
 #include <cstring>
 
@@ -126,6 +127,22 @@ TEST_F(D3D9Test, WindowedDeviceFillsInItsBackBufferAndPresentsFrames) {
   EXPECT_EQ(wincontrol::graphics_call_count("BeginScene"), 1);
   EXPECT_EQ(wincontrol::graphics_call_count("Present"), 1);
   red->Release();
+}
+
+TEST_F(D3D9Test, VerticalSyncPacesPresentsToTheDisplay) {
+  D3DPRESENT_PARAMETERS p = windowed_parameters(true);
+  IDirect3DDevice9* synced = nullptr;
+  ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, test_window(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &synced),
+            D3D_OK);
+  wincontrol::set_clock(1000);
+  synced->Present(nullptr, nullptr, nullptr, nullptr);
+  uint32_t start = timeGetTime();
+  for (int i = 0; i < 6; ++i) synced->Present(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(timeGetTime() - start, 100u);  // six refreshes at 60 Hz
+  start = timeGetTime();
+  for (int i = 0; i < 6; ++i) device_->Present(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(timeGetTime() - start, 0u);  // immediate presents do not wait
+  synced->Release();
 }
 
 TEST_F(D3D9Test, SceneRulesAreThePlatforms) {

@@ -1,6 +1,9 @@
 // recfile: inspects and converts the authored game's record files.
 //   recfile upgrade <game-folder> <file> <out-file>   load as start-up would, write at 520
 //   recfile dump <game-folder> <file>                 the same load, printed as JSON
+//   recfile newest <game-folder> <stage-file>         the numbered copy a world-map point loads
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,8 +12,11 @@
 
 #include "data/database.h"
 #include "data/friend.h"
+#include "data/eventdata.h"
 #include "data/gamedata.h"
+#include "data/stagedata.h"
 #include "data/system.h"
+#include "data/worldmapdata.h"
 #include "text/sjis.h"
 
 namespace {
@@ -48,8 +54,8 @@ class Json {
     }
     m_str += '"';
   }
-  template <class T, class F>
-  void List(const Vector<T>& list, F each) {
+  template <class L, class F>
+  void List(L& list, F each) {
     m_str += '[';
     for (size_t i = 0; i < list.size(); i++) {
       if (i) m_str += ',';
@@ -64,13 +70,14 @@ class Json {
   // The record's block; `lists` adds its lists as further keys.
   void Record(SerialRecord& rec, const std::function<void()>& lists = {}) {
     m_str += "{\"members\":[";
-    const Vector<MemberDesc>& members = rec.DeclaredMembers();
+    const Declarations decl = rec.Declared();
+    const Vector<MemberDesc>& members = decl.vMembers;
     for (size_t i = 0; i < members.size(); i++) {
       if (i) m_str += ',';
       Member(members[i]);
     }
     m_str += "],\"strings\":[";
-    const Vector<std::string*>& strings = rec.DeclaredStrings();
+    const Vector<std::string*>& strings = decl.vStrings;
     for (size_t i = 0; i < strings.size(); i++) {
       if (i) m_str += ',';
       Str(*strings[i]);
@@ -81,12 +88,7 @@ class Json {
   }
   template <class T>
   void Records(Vector<T>& list) {
-    m_str += '[';
-    for (size_t i = 0; i < list.size(); i++) {
-      if (i) m_str += ',';
-      Record(list[i]);
-    }
-    m_str += ']';
+    List(list, [this](T& rec) { Record(rec); });
   }
   void Key(const char* lpName) {
     m_str += ",\"";
@@ -221,14 +223,15 @@ int HandleDatabase(const std::string& strFile, const Action& action, bool (*Load
   return 0;
 }
 
-int HandleSystem(const std::string& strFile, const Action& action) {
-  SystemData sys;
-  if (!sys.LoadFile(strFile.c_str(), true)) {
+// A file that holds one record: loaded with carriage returns stripped from its own strings.
+template <class T, class Dump>
+int HandleOneRecord(const std::string& strFile, const Action& action, T& rec, Dump dump) {
+  if (!rec.LoadFile(strFile.c_str(), true)) {
     PrintLoadError(strFile);
     return 1;
   }
   if (action.lpOut) {
-    if (!sys.SaveFile(action.lpOut)) {
+    if (!rec.SaveFile(action.lpOut)) {
       fprintf(stderr, "recfile: cannot write %s\n", action.lpOut);
       return 1;
     }
@@ -238,9 +241,120 @@ int HandleSystem(const std::string& strFile, const Action& action) {
   json.Raw("{\"version\":");
   json.Int(nFileVersion);
   json.Raw(",\"record\":");
-  DumpSystem(json, sys);
+  dump(json, rec);
   json.Raw("}");
   printf("%s\n", json.Text().c_str());
+  return 0;
+}
+
+int HandleSystem(const std::string& strFile, const Action& action) {
+  SystemData sys;
+  return HandleOneRecord(strFile, action, sys, DumpSystem);
+}
+
+void DumpEvent(Json& json, EventSet& event) {
+  json.Record(event, [&] {
+    json.Key("pages");
+    json.List(event.m_vPage, [&](EventPage& page) {
+      json.Record(page, [&] {
+        json.Key("commands");
+        json.List(page.m_vAct, [&](EventAct& act) {
+          json.Record(act, [&] {
+            json.Key("params");
+            json.Ints(act.m_nValParam);
+            json.Key("texts");
+            json.Records(act.m_vText);
+            json.Key("goods");
+            json.Records(act.m_vGoods);
+          });
+        });
+      });
+    });
+  });
+}
+
+void DumpStage(Json& json, StageData& stage) {
+  json.Record(stage, [&] {
+    json.Key("cells");
+    json.Ints(stage.m_vCell);
+    json.Key("posGroups");
+    json.List(stage.m_vPosGroup, [&](PosGroup& group) {
+      json.Record(group, [&] {
+        json.Key("cells");
+        json.List(group.m_vCell, [&](const CellPos& pos) {
+          json.Raw("[");
+          json.Int(pos.x);
+          json.Raw(",");
+          json.Int(pos.y);
+          json.Raw("]");
+        });
+      });
+    });
+    json.Key("enemyPlaces");
+    json.List(stage.m_vEnemyPlace, [&](EnemyPlace& place) {
+      json.Record(place, [&] {
+        json.Key("aiOrders");
+        json.Records(place.m_vAiOrder);
+      });
+    });
+    json.Key("events");
+    json.List(stage.m_vEvent, [&](EventSet& event) { DumpEvent(json, event); });
+    json.Key("events2");
+    json.List(stage.m_vEvent2, [&](EventSet& event) { DumpEvent(json, event); });
+    json.Key("victory");
+    json.Records(stage.m_vVictory);
+    json.Key("defeat");
+    json.Records(stage.m_vDefeat);
+    json.Key("other");
+    json.Records(stage.m_vOther);
+  });
+}
+
+void DumpWorldMap(Json& json, WorldMapData& map) {
+  const auto points = [&](Vector<WorldPoint>& list) {
+    json.List(list, [&](WorldPoint& point) {
+      json.Record(point, [&] {
+        json.Key("entries");
+        json.Records(point.m_vEntry);
+      });
+    });
+  };
+  json.Record(map, [&] {
+    json.Key("chips");
+    json.Records(map.m_vChip);
+    json.Key("cells");
+    json.Ints(map.m_vCell);
+    json.Key("points");
+    points(map.m_vPoint);
+    json.Key("points2");
+    points(map.m_vPoint2);
+  });
+}
+
+// A stage file as the editor keeps it: data/stg/NAME.stg_NNN.
+bool IsStageFileName(const std::string& strName) {
+  const size_t nAt = strName.rfind(".stg_");
+  if (nAt == std::string::npos || strName.size() != nAt + 8) return false;
+  return std::all_of(strName.end() - 3, strName.end(), [](char c) { return isdigit(static_cast<unsigned char>(c)); });
+}
+
+// The stage files, StartEvent.dat and WorldMap.dat; 2 for a file of another kind. The stage's
+// fix-ups check it against the databases loaded before, as the game does.
+int HandleStageOrWorld(const std::string& strName, const std::string& strFile, const Action& action) {
+  if (strName == "worldmap.dat") return HandleOneRecord(strFile, action, WorldMap, DumpWorldMap);
+  if (strName == "startevent.dat") return HandleOneRecord(strFile, action, StartEvent, DumpEvent);
+  if (IsStageFileName(strName)) return HandleOneRecord(strFile, action, CurrentStage, DumpStage);
+  return 2;
+}
+
+// Prints the numbered copy of a point's stage file that the game would load.
+int HandleNewest(const std::string& strStageFile) {
+  std::string strChosen;
+  if (!LoadStageFile(CurrentStage, strStageFile.c_str(), &strChosen)) {
+    PrintLoadError(strStageFile);
+    return 1;
+  }
+  printf("%s\n", wincore::sjis_to_utf8(strChosen).c_str());
   return 0;
 }
 
@@ -259,6 +373,8 @@ int HandleFile(const std::string& strFile, const Action& action) {
   if (strName == "item.dat") return HandleDatabase(strFile, action, LoadDatabase<ItemData>);
   if (strName == "class.dat") return HandleDatabase(strFile, action, LoadDatabase<ClassData>);
   if (strName == "friend.dat") return HandleDatabase(strFile, action, LoadFriendDatabase);
+  const int nResult = HandleStageOrWorld(strName, strFile, action);
+  if (nResult != 2) return nResult;
   fprintf(stderr, "recfile: no known record kind for %s\n", strFile.c_str());
   return 2;
 }
@@ -280,7 +396,8 @@ bool LoadStartupData() {
 int Usage() {
   fprintf(stderr,
           "usage: recfile upgrade <game-folder> <file> <out-file>\n"
-          "       recfile dump <game-folder> <file>\n");
+          "       recfile dump <game-folder> <file>\n"
+          "       recfile newest <game-folder> <stage-file>\n");
   return 2;
 }
 
@@ -290,7 +407,8 @@ int main(int argc, char** argv) {
   if (argc < 4) return Usage();
   const std::string strCommand = argv[1];
   const bool bUpgrade = strCommand == "upgrade";
-  if (!(bUpgrade && argc == 5) && !(strCommand == "dump" && argc == 4)) return Usage();
+  const bool bNewest = strCommand == "newest";
+  if (!(bUpgrade && argc == 5) && !((strCommand == "dump" || bNewest) && argc == 4)) return Usage();
 
   std::error_code ec;
   const std::string strOut = bUpgrade ? wincore::utf8_to_sjis(std::filesystem::absolute(argv[4], ec).string()) : std::string();
@@ -300,6 +418,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!LoadStartupData()) return 1;
+  if (bNewest) return HandleNewest(wincore::utf8_to_sjis(argv[3]));
   const Action action{bUpgrade ? strOut.c_str() : nullptr};
   return HandleFile(wincore::utf8_to_sjis(argv[3]), action);
 }

@@ -1,5 +1,6 @@
 // Shows a test picture in a real window through the stand-in: the window made by
-// CreateWindowExA, the picture drawn once through Direct3D 9 and once through DirectDraw 7.
+// CreateWindowExA, the picture drawn through Direct3D 9 and through DirectDraw 7 in the window,
+// then through Direct3D 9 in full screen.
 // For each it saves the frame the host was handed (frame-d3d9.png, frame-ddraw.png in the
 // folder given as the first argument), writes <name>.ready there and waits for <name>.shot, so
 // that a script can take a screenshot from the X server meanwhile; origin.txt holds the client
@@ -62,11 +63,13 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   return DefWindowProcA(hwnd, msg, w, l);
 }
 
-bool draw_with_direct3d(HWND window) {
+bool draw_with_direct3d(HWND window, bool fullscreen) {
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   if (!d3d) return false;
   D3DPRESENT_PARAMETERS p{};
-  p.Windowed = TRUE;
+  p.Windowed = fullscreen ? FALSE : TRUE;
+  p.BackBufferWidth = fullscreen ? kWidth : 0;
+  p.BackBufferHeight = fullscreen ? kHeight : 0;
   p.BackBufferFormat = D3DFMT_X8R8G8B8;
   p.BackBufferCount = 1;
   p.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -119,7 +122,7 @@ bool draw_with_direct3d(HWND window) {
   device->EndScene();
   bool ok = SUCCEEDED(device->Present(nullptr, nullptr, nullptr, nullptr));
   pump_for(200);
-  hold("d3d9");
+  hold(fullscreen ? "d3d9-fullscreen" : "d3d9");
   vb->Release();
   checker->Release();
   device->Release();
@@ -205,10 +208,12 @@ int main(int argc, char** argv) {
     std::fprintf(f, "%ld %ld\n", long(origin.x), long(origin.y));
     std::fclose(f);
   }
-  bool d3d_ok = draw_with_direct3d(window);
+  bool d3d_ok = draw_with_direct3d(window, false);
   bool dd_ok = draw_with_directdraw(window);
-  std::printf("window-check: Direct3D 9 %s, DirectDraw 7 %s, %d frames presented\n", d3d_ok ? "ok" : "FAILED",
-              dd_ok ? "ok" : "FAILED", wincontrol::presented_frame_count());
+  bool full_ok = draw_with_direct3d(window, true);
+  std::printf("window-check: Direct3D 9 %s, DirectDraw 7 %s, Direct3D 9 full screen %s, %d frames presented\n",
+              d3d_ok ? "ok" : "FAILED", dd_ok ? "ok" : "FAILED", full_ok ? "ok" : "FAILED",
+              wincontrol::presented_frame_count());
   DestroyWindow(window);
-  return d3d_ok && dd_ok ? 0 : 1;
+  return d3d_ok && dd_ok && full_ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 // The graphics block of the test control.
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@ struct GraphicsState {
   std::shared_ptr<const std::vector<uint32_t>> last;
   int last_width = 0, last_height = 0;
   int frames = 0;
+  std::map<int, std::string> saves;  // frame number -> file (KORV_SAVE_FRAMES)
 };
 
 bool has_display() {
@@ -34,6 +36,16 @@ void read_environment(GraphicsState& s) {
   const char* headless = std::getenv("KORV_HEADLESS");
   s.headless = (headless && std::atoi(headless) != 0) || !has_display();
   if (const char* bpp = std::getenv("KORV_DESKTOP_BPP")) s.desktop_bpp = std::atoi(bpp);
+  if (const char* saves = std::getenv("KORV_SAVE_FRAMES")) {
+    std::string list = saves;
+    for (size_t at = 0; at < list.size();) {
+      size_t end = list.find(',', at);
+      std::string item = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      size_t colon = item.find(':');
+      if (colon != std::string::npos) s.saves[std::atoi(item.c_str())] = item.substr(colon + 1);
+      at = end == std::string::npos ? list.size() : end + 1;
+    }
+  }
 }
 
 GraphicsState& state() {
@@ -153,12 +165,16 @@ void count_call(const char* name) {
 }
 
 void store_frame(std::shared_ptr<const std::vector<uint32_t>> pixels, int width, int height, bool new_frame) {
-  locked([&](GraphicsState& s) {
+  std::string save_to = locked([&](GraphicsState& s) {
     s.last = std::move(pixels);
     s.last_width = width;
     s.last_height = height;
-    if (new_frame) ++s.frames;
+    if (!new_frame) return std::string();
+    auto it = s.saves.find(++s.frames);
+    return it == s.saves.end() ? std::string() : it->second;
   });
+  if (!save_to.empty() && !wincontrol::save_last_frame(save_to))
+    std::fprintf(stderr, "host: the frame could not be written to %s\n", save_to.c_str());
 }
 
 }  // namespace wingfx

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -88,11 +89,13 @@ void draw(RealWindow& r, const Picture& p) {
     r.texture = SDL_CreateTexture(r.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
     r.texture_width = p.width;
     r.texture_height = p.height;
+    // Scaled to the window; a display of another shape (full screen) keeps the picture's shape.
+    SDL_RenderSetLogicalSize(r.renderer, p.width, p.height);
   }
   if (!r.texture) return;
   SDL_UpdateTexture(r.texture, nullptr, p.pixels->data(), p.width * 4);
   SDL_RenderClear(r.renderer);
-  SDL_RenderCopy(r.renderer, r.texture, nullptr, nullptr);  // scaled to the window
+  SDL_RenderCopy(r.renderer, r.texture, nullptr, nullptr);
   SDL_RenderPresent(r.renderer);
 }
 
@@ -100,6 +103,21 @@ HWND window_of(Host& h, Uint32 sdl_id) {
   for (auto& [hwnd, r] : h.windows)
     if (r.window && SDL_GetWindowID(r.window) == sdl_id) return hwnd;
   return nullptr;
+}
+
+// A window sized by its frame stays within the track sizes its procedure answers.
+void limit_size_by_track_sizes(HWND hwnd, RealWindow& r) {
+  SIZE desktop = wincore::desktop_size();
+  MINMAXINFO info{};
+  info.ptMaxTrackSize = {desktop.cx, desktop.cy};
+  SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  RECT frame{};
+  wincore::with_window(hwnd, [&](wincore::Window& w) { frame = w.frame; });
+  int across = frame.left + frame.right, down = frame.top + frame.bottom;
+  SDL_SetWindowMinimumSize(r.window, std::max(1, int(info.ptMinTrackSize.x) - across),
+                           std::max(1, int(info.ptMinTrackSize.y) - down));
+  SDL_SetWindowMaximumSize(r.window, std::max(1, int(info.ptMaxTrackSize.x) - across),
+                           std::max(1, int(info.ptMaxTrackSize.y) - down));
 }
 
 // Registry -> real window: position, size, visibility, minimising, caption, frame, full screen.
@@ -123,7 +141,22 @@ void mirror(Host& h, HWND hwnd, RealWindow& r) {
     fullscreen = h.fullscreen[hwnd];
   }
   if (fullscreen != r.fullscreen) {
-    SDL_SetWindowFullscreen(r.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullscreen) {
+      // Covering the display first serves an X server without a window manager, which would
+      // leave a full-screen window where it was.
+      SDL_DisplayMode mode;
+      if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(r.window), &mode) == 0) {
+        SDL_SetWindowBordered(r.window, SDL_FALSE);
+        SDL_SetWindowPosition(r.window, 0, 0);
+        SDL_SetWindowSize(r.window, mode.w, mode.h);
+      }
+      SDL_SetWindowFullscreen(r.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_SetWindowFullscreen(r.window, 0);
+      SDL_SetWindowBordered(r.window, SDL_TRUE);
+      r.origin = {-100000, -100000};  // the window's own place and size again
+      r.size = {0, 0};
+    }
     r.fullscreen = fullscreen;
   }
   if (!r.fullscreen && (size.cx != r.size.cx || size.cy != r.size.cy) && size.cx > 0 && size.cy > 0) {
@@ -137,6 +170,7 @@ void mirror(Host& h, HWND hwnd, RealWindow& r) {
   if (resizable != r.resizable) {
     SDL_SetWindowResizable(r.window, resizable ? SDL_TRUE : SDL_FALSE);
     r.resizable = resizable;
+    if (resizable) limit_size_by_track_sizes(hwnd, r);
   }
   if (title != r.title) {
     SDL_SetWindowTitle(r.window, wincore::sjis_to_utf8(title).c_str());
@@ -220,7 +254,8 @@ void window_event(Host& h, const SDL_WindowEvent& e) {
         std::lock_guard lock(h.mutex);
         p = h.pictures[hwnd];
       }
-      draw(r, p);
+      auto still = h.windows.find(hwnd);  // the paint may have closed the window
+      if (still != h.windows.end()) draw(still->second, p);
       break;
     }
     default: break;
@@ -259,7 +294,13 @@ void host_pump() {
       default: wininput::on_sdl_event(e); break;
     }
   }
-  for (auto& [hwnd, r] : h.windows) mirror(h, hwnd, r);
+  // A window procedure may destroy windows while they are mirrored: walk the handles, not the map.
+  std::vector<HWND> handles;
+  for (auto& entry : h.windows) handles.push_back(entry.first);
+  for (HWND hwnd : handles) {
+    auto it = h.windows.find(hwnd);
+    if (it != h.windows.end()) mirror(h, hwnd, it->second);
+  }
   std::vector<std::pair<HWND, Picture>> fresh;
   bool cursor = true;
   {
@@ -375,7 +416,15 @@ void set_active(bool active) {
     if (h.active == active) return;
     h.active = active;
   }
-  for (HWND hwnd : wincore::all_windows()) SendMessageA(hwnd, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+  // Sent to the calling thread's windows; other threads' windows get it in their queues, so
+  // that no thread waits here for another to take messages.
+  DWORD me = wincore::current_thread_id();
+  for (HWND hwnd : wincore::all_windows()) {
+    DWORD owner = 0;
+    wincore::with_window(hwnd, [&](wincore::Window& w) { owner = w.owner_thread; });
+    if (owner == me) SendMessageA(hwnd, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+    else PostMessageA(hwnd, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+  }
 }
 
 bool active() {

@@ -16,13 +16,20 @@ namespace {
 // of the tests moves instead of waiting).
 void wait_for_refresh() {
   static std::mutex mutex;
-  static uint32_t next = 0;
+  static uint32_t base = 0;
+  static int64_t frames = 0;
   std::lock_guard lock(mutex);
-  uint32_t period = uint32_t(1000 / std::max(1, wingfx::refresh_rate()));
+  const int rate = std::max(1, wingfx::refresh_rate());
+  const int32_t period = 1000 / rate + 1;
   uint32_t now = wincore::clock_now();
-  if (int32_t(next - now) > int32_t(period) || int32_t(next - now) < -int32_t(period)) next = now;
-  if (int32_t(next - now) > 0) wincore::clock_sleep(next - now);
-  next += period;
+  // Refreshes fall at base + k x 1000 / rate; a present far off that beat starts a new one.
+  uint32_t target = base + uint32_t(frames * 1000 / rate);
+  if (int32_t(target - now) < -period || int32_t(target - now) > period) {
+    base = target = now;
+    frames = 0;
+  }
+  if (int32_t(target - now) > 0) wincore::clock_sleep(target - now);
+  ++frames;
 }
 
 }  // namespace

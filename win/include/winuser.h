@@ -445,3 +445,6 @@ int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 #define LR_LOADFROMFILE 0x00000010
 #define LR_CREATEDIBSECTION 0x00002000
 HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
+
+// ---- Sound: the first message number of an application's own ----
+#define WM_APP 0x8000

@@ -6,16 +6,27 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/control_internal.h"
 #include "crt/paths.h"
 
 namespace {
 thread_local DWORD last_error = 0;
+std::atomic<unsigned> reportedMajor{6}, reportedMinor{1}, reportedPlatform{VER_PLATFORM_WIN32_NT};
+}  // namespace
+
+namespace wincore {
+void set_reported_version(unsigned major, unsigned minor, unsigned platform_id) {
+  reportedMajor = major;
+  reportedMinor = minor;
+  reportedPlatform = platform_id;
 }
+}  // namespace wincore
 
 DWORD WINAPI GetLastError() { return last_error; }
 void WINAPI SetLastError(DWORD dwErrCode) { last_error = dwErrCode; }
@@ -57,9 +68,9 @@ BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  lpVersionInformation->dwMajorVersion = 6;
-  lpVersionInformation->dwMinorVersion = 1;
-  lpVersionInformation->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  lpVersionInformation->dwMajorVersion = reportedMajor;
+  lpVersionInformation->dwMinorVersion = reportedMinor;
+  lpVersionInformation->dwPlatformId = reportedPlatform;
   lpVersionInformation->dwBuildNumber = 0;
   std::memset(lpVersionInformation->szCSDVersion, 0, sizeof lpVersionInformation->szCSDVersion);
   struct utsname name;

@@ -40,6 +40,23 @@ int bits_per_pixel(Format format) {
 
 bool has_alpha(Format format) { return channels(format).max_a != 0; }
 
+const uint32_t* decode_table(Format format) {
+  auto make = [](Format f) {
+    auto* table = new uint32_t[65536];
+    for (uint32_t v = 0; v < 65536; ++v) table[v] = decode(f, v);
+    return table;
+  };
+  static const uint32_t* r5g6b5 = make(Format::R5G6B5);
+  static const uint32_t* a1r5g5b5 = make(Format::A1R5G5B5);
+  static const uint32_t* x1r5g5b5 = make(Format::X1R5G5B5);
+  switch (format) {
+    case Format::R5G6B5: return r5g6b5;
+    case Format::A1R5G5B5: return a1r5g5b5;
+    case Format::X1R5G5B5: return x1r5g5b5;
+    default: return nullptr;
+  }
+}
+
 uint32_t decode(Format format, uint32_t raw, const uint32_t* palette) {
   if (format == Format::P8) return palette ? palette[raw & 0xFF] | 0xFF000000u : 0xFF000000u;
   if (format == Format::A8R8G8B8) return raw;

@@ -38,6 +38,9 @@ uint32_t decode(Format format, uint32_t raw, const uint32_t* palette = nullptr);
 // Raw pixel of the format; P8 takes the nearest palette entry (exact matches win).
 uint32_t encode(Format format, uint32_t argb, const uint32_t* palette = nullptr);
 
+// The ARGB colour of every value of a 16-bit format, as decode gives it (null for others).
+const uint32_t* decode_table(Format format);
+
 inline uint32_t load(const uint8_t* p, int bytes) {
   switch (bytes) {
     case 1: return p[0];

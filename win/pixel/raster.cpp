@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace winpixel {
 namespace {
@@ -93,6 +94,33 @@ uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t fs, uint32_t fd) {
   return out;
 }
 
+// Source-alpha blending of two 32-bit pixels, two channels at a time; per channel exactly
+// (s x a + d x (255 - a) + 127) / 255, which ((x + 128) + ((x + 128) >> 8)) >> 8 computes.
+inline uint32_t blend_src_alpha(uint32_t src, uint32_t dst) {
+  uint32_t a = src >> 24, ia = 255 - a;
+  uint32_t rb = (src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * ia + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((src >> 8) & 0xFF00FFu) * a + ((dst >> 8) & 0xFF00FFu) * ia + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// The stage's result for one texel when every other argument is the same over the triangle.
+struct FlatStage {
+  int color_op, alpha_op;
+  int color_arg1, color_arg2, alpha_arg1, alpha_arg2;
+  uint32_t diffuse, tfactor;
+  uint32_t arg(int which, uint32_t texel) const {
+    return which == kArgTexture ? texel : which == kArgTFactor ? tfactor : diffuse;
+  }
+  uint32_t operator()(uint32_t texel) const {
+    if (color_op == kOpDisable) return diffuse;
+    uint32_t color = apply(color_op, arg(color_arg1, texel), arg(color_arg2, texel), diffuse);
+    uint32_t alpha = apply(alpha_op, arg(alpha_arg1, texel), arg(alpha_arg2, texel), diffuse);
+    return (color & 0xFFFFFFu) | (alpha & 0xFF000000u);
+  }
+};
+
 int wrap(int t, int size, int mode) {
   if (unsigned(t) < unsigned(size)) return t;
   if (mode == kAddressClamp) return t < 0 ? 0 : size - 1;
@@ -141,19 +169,114 @@ void draw_triangle(Surface& target, const Vertex& a0, const Vertex& b0, const Ve
                                      s.alpha_arg1 == kArgTexture || s.alpha_arg2 == kArgTexture);
   constexpr double kFix = 4294967296.0;
 
+  // The pixels of row y inside the triangle, [lo, hi), with the texel co-ordinates at lo in
+  // 32.32 fixed point and their steps per pixel.
+  struct Span {
+    int lo, hi;
+    double rx, ry;
+    int64_t u, v, du, dv;
+  };
+  auto span_at = [&](int y, Span& sp) {
+    sp.lo = clip.left;
+    sp.hi = clip.right;
+    for (const Edge& e : edges) span_of(e, y, sp.lo, sp.hi);
+    if (sp.lo >= sp.hi) return false;
+    sp.rx = sp.lo - a->x;
+    sp.ry = y - a->y;
+    sp.u = int64_t(std::llround((pu.base + pu.ddx * sp.rx + pu.ddy * sp.ry) * kFix));
+    sp.v = int64_t(std::llround((pv.base + pv.ddx * sp.rx + pv.ddy * sp.ry) * kFix));
+    sp.du = int64_t(std::llround(pu.ddx * kFix));
+    sp.dv = int64_t(std::llround(pv.ddx * kFix));
+    return true;
+  };
+
+  // The common case, drawn without per-pixel choices: one diffuse colour, 16- or 32-bit texture
+  // and target, opaque or source-alpha blending, stage arguments that are texels or constants.
+  // 16-bit pixels are read through a table of their 8-bit colours and written back by the same
+  // conversion as everywhere else.
+  const bool plain_blend = !s.blend || (s.src_blend == kBlendSrcAlpha && s.dst_blend == kBlendInvSrcAlpha);
+  const bool dst16 = target.bytes() == 2;
+  const bool tex16 = tex && tex->bytes() == 2;
+  if (flat && (dst32 || dst16) && plain_blend && (!needs_texture || tex32 || tex16)) {
+    const FlatStage stage{s.color_op,   s.alpha_op,   s.color_arg1, s.color_arg2,
+                          s.alpha_arg1, s.alpha_arg2, a->diffuse,   s.tfactor};
+    // A white diffuse modulated with the texture (or selected away) leaves the texel as it is.
+    const bool texel_itself = needs_texture && s.color_op != kOpDisable &&
+                              stage(0x12345678u) == 0x12345678u && stage(0xFEDCBA98u) == 0xFEDCBA98u;
+    const uint32_t constant = stage(0xFFFFFFFFu);
+    const uint32_t* tex_colors = tex16 ? decode_table(tex->format()) : nullptr;
+    const uint32_t* dst_colors = dst16 ? decode_table(target.format()) : nullptr;
+    const Channels dc = channels(target.format());
+    const uint32_t sor = dst_alpha ? 0 : 0xFF000000u;
+    Span sp;
+    for (int y = y0; y <= y1; ++y) {
+      if (!span_at(y, sp)) continue;
+      uint8_t* row = target.row(y) + sp.lo * target.bytes();
+      const int n = sp.hi - sp.lo;
+      int64_t u = sp.u, v = sp.v;
+      const int64_t du = sp.du, dv = sp.dv;
+      // A span that stays on one texture row and inside its width needs no wrapping per pixel.
+      const int tx_first = int(u >> 32), tx_last = int((u + du * (n - 1)) >> 32);
+      const bool one_row = dv == 0 && tx_first >= 0 && tx_first < tw && tx_last >= 0 && tx_last < tw;
+      auto run = [&](auto blend, auto itself, auto textured, auto wide_target, auto wide_texture) {
+        const uint8_t* texrow = textured ? tex->row(wrap(int(v >> 32), th, s.address_v)) : nullptr;
+        for (int i = 0; i < n; ++i, u += du) {
+          uint32_t src = constant;
+          if (textured) {
+            const uint8_t* r = texrow;
+            int tx;
+            if (one_row) {
+              tx = int(u >> 32);
+            } else {
+              r = tex->row(wrap(int(v >> 32), th, s.address_v));
+              tx = wrap(int(u >> 32), tw, s.address_u);
+              v += dv;
+            }
+            uint32_t texel = wide_texture ? reinterpret_cast<const uint32_t*>(r)[tx] | tex_or
+                                          : tex_colors[reinterpret_cast<const uint16_t*>(r)[tx]];
+            src = itself ? texel : stage(texel);
+          }
+          if (wide_target) {
+            uint32_t* q = reinterpret_cast<uint32_t*>(row) + i;
+            *q = blend ? blend_src_alpha(src, *q | sor) : src | sor;
+          } else {
+            uint16_t* q = reinterpret_cast<uint16_t*>(row) + i;
+            uint32_t out = blend ? blend_src_alpha(src, dst_colors[*q]) : src;
+            *q = uint16_t(to_channel((out >> 16) & 0xFF, dc.max_r) << dc.shift_r |
+                          to_channel((out >> 8) & 0xFF, dc.max_g) << dc.shift_g |
+                          to_channel(out & 0xFF, dc.max_b) << dc.shift_b |
+                          (dc.max_a ? to_channel(out >> 24, dc.max_a) << dc.shift_a : 0));
+          }
+        }
+      };
+      // Each combination of the choices above gets a loop of its own.
+      auto with_texture = [&](auto blend, auto itself, auto wide_target) {
+        if (!needs_texture) run(blend, itself, std::false_type(), wide_target, std::true_type());
+        else if (tex32) run(blend, itself, std::true_type(), wide_target, std::true_type());
+        else run(blend, itself, std::true_type(), wide_target, std::false_type());
+      };
+      auto with_target = [&](auto blend, auto itself) {
+        if (dst32) with_texture(blend, itself, std::true_type());
+        else with_texture(blend, itself, std::false_type());
+      };
+      auto with_itself = [&](auto blend) {
+        if (texel_itself) with_target(blend, std::true_type());
+        else with_target(blend, std::false_type());
+      };
+      if (s.blend) with_itself(std::true_type());
+      else with_itself(std::false_type());
+    }
+    return;
+  }
+
+  Span sp;
   for (int y = y0; y <= y1; ++y) {
-    int lo = clip.left;
-    int hi = clip.right;
-    for (const Edge& e : edges) span_of(e, y, lo, hi);
-    if (lo >= hi) continue;
-    const double rx = lo - a->x;
-    const double ry = y - a->y;
-    int64_t u = int64_t(std::llround((pu.base + pu.ddx * rx + pu.ddy * ry) * kFix));
-    int64_t v = int64_t(std::llround((pv.base + pv.ddx * rx + pv.ddy * ry) * kFix));
-    const int64_t du = int64_t(std::llround(pu.ddx * kFix));
-    const int64_t dv = int64_t(std::llround(pv.ddx * kFix));
+    if (!span_at(y, sp)) continue;
+    const int lo = sp.lo, hi = sp.hi;
+    int64_t u = sp.u, v = sp.v;
+    const int64_t du = sp.du, dv = sp.dv;
     double d[4];
-    for (int k = 0; k < 4; ++k) d[k] = pd[k].base + pd[k].ddx * rx + pd[k].ddy * ry;
+    for (int k = 0; k < 4; ++k) d[k] = pd[k].base + pd[k].ddx * sp.rx + pd[k].ddy * sp.ry;
     uint8_t* row = target.row(y);
     for (int x = lo; x < hi; ++x, u += du, v += dv) {
       uint32_t diffuse = a->diffuse;

@@ -1,0 +1,204 @@
+// Vox.dll: Ogg Vorbis players made by CreateVox, decoding with libvorbisfile into the mixer.
+#include <vorbis/vorbisfile.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "control.h"
+#include "crt/paths.h"
+#include "modules/modules.h"
+
+// The library's object: callers reach it only through its table of virtual functions, whose
+// order is the library's interface; entries 5, 7, 8, 10 and 11 are reserved and do nothing. The
+// program declares the same class (one type on both sides of the library's boundary).
+class Vox {
+ public:
+  virtual BOOL Load(const char* lpPath) = 0;  // non-zero on success
+  virtual BOOL Play() = 0;                    // plays, or continues where it paused
+  virtual BOOL Pause() = 0;                   // keeps the position
+  virtual BOOL Unload() = 0;
+  virtual BOOL SetLoop(int nCount) = 0;
+  virtual BOOL Reserved5() = 0;
+  virtual BOOL SetVolume(float fVolume) = 0;  // 0.0 to 1.0
+  virtual BOOL Reserved7() = 0;
+  virtual BOOL Reserved8() = 0;
+  virtual void Delete() = 0;
+  virtual BOOL Reserved10() = 0;
+  virtual BOOL Reserved11() = 0;
+  virtual BOOL Seek(int nSample) = 0;
+
+ protected:
+  virtual ~Vox() = default;
+};
+
+namespace {
+
+class OggVox final : public Vox, public winaudio::Source {
+ public:
+  BOOL Load(const char* path) override {
+    Unload();
+    if (!path) return FALSE;
+    std::string file = wincore::resolve_path(path);
+    auto guard = winaudio::lock();
+    if (ov_fopen(file.c_str(), &file_) != 0) {
+      std::fprintf(stderr, "Vox: %s is not an Ogg Vorbis file that can be read\n", file.c_str());
+      return FALSE;
+    }
+    vorbis_info* info = ov_info(&file_, -1);
+    if (!info || info->channels < 1 || info->rate < 1) {
+      ov_clear(&file_);
+      return FALSE;
+    }
+    channels_ = info->channels;
+    step_ = static_cast<double>(info->rate) / winaudio::kRate;
+    // A file loaded afresh plays at full volume until its volume is set.
+    volume_ = 1.0f;
+    loaded_ = true;
+    ov_pcm_seek(&file_, 0);
+    clear_frames();
+    return TRUE;
+  }
+
+  BOOL Play() override {
+    auto guard = winaudio::lock();
+    if (!loaded_) return FALSE;
+    playing_ = true;
+    winaudio::attach(this);
+    return TRUE;
+  }
+
+  BOOL Pause() override {
+    auto guard = winaudio::lock();
+    playing_ = false;
+    winaudio::detach(this);
+    return TRUE;
+  }
+
+  BOOL Unload() override {
+    auto guard = winaudio::lock();
+    winaudio::detach(this);
+    playing_ = false;
+    if (loaded_) ov_clear(&file_);
+    loaded_ = false;
+    return TRUE;
+  }
+
+  BOOL SetLoop(int count) override {
+    auto guard = winaudio::lock();
+    loops_ = count < 0 ? 0 : count;
+    return TRUE;
+  }
+
+  BOOL SetVolume(float volume) override {
+    auto guard = winaudio::lock();
+    volume_ = volume < 0 ? 0 : volume > 1 ? 1 : volume;
+    return TRUE;
+  }
+
+  BOOL Seek(int sample) override {
+    auto guard = winaudio::lock();
+    if (!loaded_ || sample < 0 || ov_pcm_seek(&file_, sample) != 0) return FALSE;
+    clear_frames();
+    return TRUE;
+  }
+
+  void Delete() override {
+    Unload();
+    delete this;
+  }
+
+  BOOL Reserved5() override { return FALSE; }
+  BOOL Reserved7() override { return FALSE; }
+  BOOL Reserved8() override { return FALSE; }
+  BOOL Reserved10() override { return FALSE; }
+  BOOL Reserved11() override { return FALSE; }
+
+  bool mix(float* out, int frames) override {
+    for (int i = 0; i < frames; ++i) {
+      while (phase_ >= 1.0) {
+        phase_ -= 1.0;
+        previous_[0] = current_[0];
+        previous_[1] = current_[1];
+        if (!next_frame(current_)) {
+          playing_ = false;
+          return false;
+        }
+      }
+      float t = static_cast<float>(phase_);
+      out[2 * i] += volume_ * (previous_[0] + (current_[0] - previous_[0]) * t);
+      out[2 * i + 1] += volume_ * (previous_[1] + (current_[1] - previous_[1]) * t);
+      phase_ += step_;
+    }
+    return playing_;
+  }
+
+ private:
+  void clear_frames() {
+    decoded_ = used_ = 0;
+    phase_ = 1.0;
+    previous_[0] = previous_[1] = current_[0] = current_[1] = 0;
+  }
+
+  // The next frame of the file, going round again as often as the loop count says; false at
+  // the very end or where the file breaks off.
+  bool next_frame(float* frame) {
+    bool rewound = false;
+    while (used_ == decoded_) {
+      float** pcm = nullptr;
+      int section = 0;
+      long got = ov_read_float(&file_, &pcm, 1024, &section);
+      if (got > 0) {
+        block_.resize(static_cast<size_t>(got) * 2);
+        for (long k = 0; k < got; ++k) {
+          block_[2 * k] = pcm[0][k];
+          block_[2 * k + 1] = pcm[channels_ > 1 ? 1 : 0][k];
+        }
+        decoded_ = got;
+        used_ = 0;
+      } else if (got == OV_HOLE) {
+        continue;  // a gap in the stream: decoding goes on after it
+      } else if (got == 0 && loops_ > 0 && !rewound) {
+        --loops_;
+        rewound = ov_pcm_seek(&file_, 0) == 0;
+        if (!rewound) return false;
+      } else {
+        return false;
+      }
+    }
+    frame[0] = block_[2 * used_];
+    frame[1] = block_[2 * used_ + 1];
+    ++used_;
+    return true;
+  }
+
+  OggVorbis_File file_{};
+  bool loaded_ = false;
+  bool playing_ = false;
+  int channels_ = 0;
+  int loops_ = 0;
+  float volume_ = 1.0f;
+  double step_ = 1.0;   // frames of the file per frame of the mixer
+  double phase_ = 1.0;  // position between previous_ and current_
+  float previous_[2] = {};
+  float current_[2] = {};
+  std::vector<float> block_;
+  long decoded_ = 0, used_ = 0;
+};
+
+Vox* WINAPI CreateVox() {
+  if (wincontrol::take_fault("CreateVox")) return nullptr;
+  winaudio::device_available();  // players sound from the start
+  return new OggVox();
+}
+
+}  // namespace
+
+namespace winmodules {
+
+const Module& vox_module() {
+  static const Module module{"Vox.dll", false, {{"CreateVox", proc(&CreateVox)}}};
+  return module;
+}
+
+}  // namespace winmodules
