@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/database.h"
+#include "data/progress.h"
 #include "data/stagedata.h"
 
 void StatValue::DeclareMembers(int) {
@@ -133,6 +134,15 @@ void CharaData::RestoreHpSp() {
   m_Stat[STAT_SP].m_nCurrent = m_Stat[STAT_SP].m_nBase;
 }
 
+void CharaData::ApplyStatPercents(const int nPercent[STAT_COUNT]) {
+  for (int s = 0; s < STAT_COUNT; s++) {
+    if (m_nOwnStart[s] != 0) continue;
+    int& nBase = m_Stat[s].m_nBase;
+    nBase = RoundHalfAway(std::clamp(nPercent[s] * static_cast<double>(nBase) * 0.01, 0.0, 999.0));
+  }
+  RecalcStats();
+}
+
 int CharaData::WeaponHit() const { return m_Equip[0].m_nItem == 0 ? 90 : ItemList.At(m_Equip[0].m_nItem).m_nHit; }
 
 int CharaData::CountSkills() const {
@@ -169,40 +179,38 @@ int CharaData::LearnSkill(int nSkill) {
 
 namespace {
 
-bool StockIsFullOf(const Vector<ItemSlot>& vStock, int nItem) {
-  return CountItem(vStock, nItem) >= ItemList.At(nItem).m_nStackLimit;
-}
+bool StockIsFullOf(int nItem) { return Progress.GetItemCount(nItem) >= ItemList.At(nItem).m_nStackLimit; }
 
 }  // namespace
 
-int CharaData::Equip(int nSlot, const ItemSlot& stockSlot, Vector<ItemSlot>& vStock) {
+int CharaData::Equip(int nSlot, const ItemSlot& stockSlot) {
   if (nSlot != 0 && nSlot != 1) return 0;
   ItemSlot& slot = m_Equip[nSlot];
   const int nOld = slot.m_nItem;
   const int nNew = stockSlot.m_nItem;
-  if (nOld != 0 && StockIsFullOf(vStock, nOld)) return 0;
+  if (nOld != 0 && StockIsFullOf(nOld)) return 0;
   // An item the stock cannot take back stays equipped rather than being lost.
-  if (nOld != 0 && !AddItemToSlots(vStock, nOld, 1)) return 0;
+  if (nOld != 0 && !Progress.AddItem(nOld, 1)) return 0;
   slot.m_nItem = nNew;
   slot.m_nCount = nNew != 0 ? 1 : 0;
-  if (nNew != 0) AddItemToSlots(vStock, nNew, -1);
+  if (nNew != 0) Progress.AddItem(nNew, -1);
   RecalcStats();
   return 1;
 }
 
-int CharaData::Unequip(int nSlot, Vector<ItemSlot>& vStock) {
+int CharaData::Unequip(int nSlot) {
   if (nSlot != 0 && nSlot != 1) return 0;
   ItemSlot& slot = m_Equip[nSlot];
-  if (StockIsFullOf(vStock, slot.m_nItem)) return 0;
-  if (slot.m_nItem != 0 && !AddItemToSlots(vStock, slot.m_nItem, 1)) return 0;
+  if (StockIsFullOf(slot.m_nItem)) return 0;
+  if (slot.m_nItem != 0 && !Progress.AddItem(slot.m_nItem, 1)) return 0;
   slot = ItemSlot();
   RecalcStats();
   return 1;
 }
 
-void CharaData::UnequipAll(Vector<ItemSlot>& vStock) {
-  Unequip(0, vStock);
-  Unequip(1, vStock);
+void CharaData::UnequipAll() {
+  Unequip(0);
+  Unequip(1);
 }
 
 void CharaData::ClearMapFlags() {

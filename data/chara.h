@@ -43,23 +43,25 @@ class CharaData : public RecordOf<CharaData> {
   void DeclareMembers(int nVersion) override;
 
   virtual void Reset();
-  // Prepares a template for play; party-side characters take the scout points as bonus points
-  // while scouting is on.
-  virtual void Setup(int nScoutPoints);
+  // Prepares a template for play; party-side characters take the progress record's scout points
+  // as bonus points while scouting is on.
+  virtual void Setup();
   virtual void DrawMapChip(SURFACEDATA* lpDest, int x, int y, bool bFlag);
 
   void FixIndices();
   void RecalcStats();
   void RestoreHpSp();
+  // Scales every stat that comes from the class (own start stat 0) by its percentage.
+  void ApplyStatPercents(const int nPercent[STAT_COUNT]);
   int WeaponHit() const;
   int CountSkills() const;
   int FindSkillSlot(int nSkill) const;
   int FindSkillByKind(int nEffect) const;
   int LearnSkill(int nSkill);
-  // Equipment moves to and from the party stock.
-  int Equip(int nSlot, const ItemSlot& stockSlot, Vector<ItemSlot>& vStock);
-  int Unequip(int nSlot, Vector<ItemSlot>& vStock);
-  void UnequipAll(Vector<ItemSlot>& vStock);
+  // Equipment moves to and from the progress record's item stock.
+  int Equip(int nSlot, const ItemSlot& stockSlot);
+  int Unequip(int nSlot);
+  void UnequipAll();
   void ClearMapFlags();
   void ResetForMap();
   void ClearMapState();

@@ -9,6 +9,7 @@
 
 #include "data/chara.h"
 #include "data/database.h"
+#include "data/progress.h"
 #include "platform/random.h"
 #include "platform/textutil.h"
 
@@ -42,10 +43,10 @@ int ClampStat(long long n) { return static_cast<int>(std::clamp(n, 0LL, 999LL));
 
 }  // namespace
 
-void CharaData::Setup(int nScoutPoints) {
+void CharaData::Setup() {
   const int nLevel = m_nLevel;
   if (m_nRandomName) PickRandomName();
-  const int nBonus = m_nSide == 0 && GameSystem.m_nScouting ? nScoutPoints : 0;
+  const int nBonus = m_nSide == 0 && GameSystem.m_nScouting ? Progress.m_nScoutPoints : 0;
   GenerateFromClass(m_nRandomGrowth != 0, nBonus);
   m_nLevel = nLevel;
   SetLevel(nLevel, false);

@@ -95,6 +95,8 @@ void RecordFile::WriteString(const std::string& str) {
 
 bool RecordFile::Close() {
   if (!m_fp) return !m_bFailed;
+  // A buffered write that failed may only show in the stream's error state.
+  if (fflush(m_fp) != 0 || ferror(m_fp)) m_bFailed = true;
   if (fclose(m_fp) != 0) m_bFailed = true;
   m_fp = nullptr;
   return !m_bFailed;

@@ -166,41 +166,44 @@ TEST_F(CharaTest, RecalcStatsAddsEquipment) {
 }
 
 TEST_F(CharaTest, EquipAndUnequipMoveItemsThroughTheStock) {
-  Vector<ItemSlot> stock(5);
-  AddItemToSlots(stock, 1, 2);
-  AddItemToSlots(stock, 3, 1);
+  Vector<ItemSlot>& stock = Progress.m_vItem;
+  stock.assign(5, ItemSlot());
+  Progress.AddItem(1, 2);
+  Progress.AddItem(3, 1);
   FriendData c;
-  ASSERT_EQ(c.Equip(0, stock[0], stock), 1);
+  ASSERT_EQ(c.Equip(0, stock[0]), 1);
   EXPECT_EQ(c.m_Equip[0].m_nItem, 1);
   EXPECT_EQ(c.m_Equip[0].m_nCount, 1);
-  EXPECT_EQ(CountItem(stock, 1), 1);
-  ASSERT_EQ(c.Equip(0, stock[1], stock), 1);
+  EXPECT_EQ(Progress.GetItemCount(1), 1);
+  ASSERT_EQ(c.Equip(0, stock[1]), 1);
   EXPECT_EQ(c.m_Equip[0].m_nItem, 3);
-  EXPECT_EQ(CountItem(stock, 1), 2);
-  EXPECT_EQ(CountItem(stock, 3), 0);
+  EXPECT_EQ(Progress.GetItemCount(1), 2);
+  EXPECT_EQ(Progress.GetItemCount(3), 0);
 
   // The stock already holds its limit of the equipped item: nothing changes.
   ItemList[3].m_nStackLimit = 2;
-  AddItemToSlots(stock, 3, 2);
+  Progress.AddItem(3, 2);
   const Vector<ItemSlot> before = stock;
-  EXPECT_EQ(c.Equip(0, stock[0], stock), 0);
-  EXPECT_EQ(c.Unequip(0, stock), 0);
+  EXPECT_EQ(c.Equip(0, stock[0]), 0);
+  EXPECT_EQ(c.Unequip(0), 0);
   EXPECT_EQ(c.m_Equip[0].m_nItem, 3);
   for (size_t i = 0; i < stock.size(); i++) EXPECT_EQ(stock[i].m_nCount, before[i].m_nCount);
 
   // A stock with no room for the old item keeps it equipped rather than losing it.
   ItemList[3].m_nStackLimit = 99;
-  Vector<ItemSlot> full(1);
-  AddItemToSlots(full, 1, 1);
-  EXPECT_EQ(c.Equip(0, full[0], full), 0);
+  const Vector<ItemSlot> kept = stock;
+  stock.assign(1, ItemSlot());
+  Progress.AddItem(1, 1);
+  EXPECT_EQ(c.Equip(0, stock[0]), 0);
   EXPECT_EQ(c.m_Equip[0].m_nItem, 3);
-  EXPECT_EQ(c.Unequip(0, full), 0);
+  EXPECT_EQ(c.Unequip(0), 0);
 
-  EXPECT_EQ(c.Unequip(0, stock), 1);
+  stock = kept;
+  EXPECT_EQ(c.Unequip(0), 1);
   EXPECT_EQ(c.m_Equip[0].m_nItem, 0);
   EXPECT_EQ(c.m_Equip[0].m_nCount, 0);
-  EXPECT_EQ(c.Unequip(1, stock), 1);
-  EXPECT_EQ(c.Equip(2, stock[0], stock), 0);
+  EXPECT_EQ(c.Unequip(1), 1);
+  EXPECT_EQ(c.Equip(2, stock[0]), 0);
 }
 
 TEST_F(CharaTest, SkillLookUps) {

@@ -2,6 +2,7 @@
 #pragma once
 #include "data/database.h"
 #include "data/friend.h"
+#include "data/progress.h"
 #include "support/tempdir.h"
 
 class CharaFixture : public TempDirTest {
@@ -9,6 +10,7 @@ class CharaFixture : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     GameSystem = SystemData();
+    Progress = ProgressData();
     GameSystem.m_vSkillType.resize(2);
     ClassList.assign(3, ClassData());
     ClassList[1].m_nMaxLevel = 30;
@@ -30,6 +32,7 @@ class CharaFixture : public TempDirTest {
     ItemList.clear();
     SkillList.clear();
     GameSystem = SystemData();
+    Progress = ProgressData();
     TempDirTest::TearDown();
   }
 };

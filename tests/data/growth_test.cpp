@@ -26,7 +26,7 @@ TEST_F(GrowthTest, EvenGrowthReachesTheFinalStat) {
   ClassList[2].m_nFinalStat[STAT_ATTACK] = 200;
   FriendData c = Plain();
   c.m_nLevel = 20;
-  c.Setup(0);
+  c.Setup();
   EXPECT_EQ(c.m_vGrowth[STAT_ATTACK][1], 1000);
   EXPECT_EQ(c.m_vGrowth[STAT_ATTACK][19], 1000);
   EXPECT_EQ(c.m_nLevel, 20);
@@ -42,7 +42,7 @@ TEST_F(GrowthTest, GrowthCarriesHundredthsFromLevelToLevel) {
   for (int nLevel = 1; nLevel <= 4; nLevel++) {
     FriendData c = Plain();
     c.m_nLevel = nLevel;
-    c.Setup(0);
+    c.Setup();
     EXPECT_EQ(c.m_vGrowth[STAT_ATTACK][1], 33);
     EXPECT_EQ(c.m_Stat[STAT_ATTACK].m_nBase, expected[nLevel - 1]) << nLevel;
   }
@@ -74,7 +74,7 @@ TEST_F(GrowthTest, MaximumLevelOneGivesNoGrowth) {
   ClassList[2].m_nFinalStat[STAT_HP] = 50;
   FriendData c = Plain();
   c.m_nLevel = 1;
-  c.Setup(0);
+  c.Setup();
   c.SetLevel(5, false);
   EXPECT_EQ(c.m_nLevel, 1);
   EXPECT_EQ(c.m_nExp, 0);
@@ -84,7 +84,7 @@ TEST_F(GrowthTest, MaximumLevelOneGivesNoGrowth) {
 TEST_F(GrowthTest, LevelUpLearnsScheduledSkills) {
   FriendData c = Plain();
   c.m_nLevel = 3;
-  c.Setup(0);
+  c.Setup();
   c.m_vSkillPlan.clear();
   for (auto [skill, level] : {std::pair{2, 4}, {0, 9}, {3, 5}, {4, 7}}) {
     SkillPlan plan;
@@ -127,10 +127,10 @@ TEST_F(GrowthTest, SeededSetupIsRepeatableAndDrawsInOrder) {
   t.m_nLevel = 10;
   SeedRandom(7);
   FriendData a = t;
-  a.Setup(0);
+  a.Setup();
   SeedRandom(7);
   FriendData b = t;
-  b.Setup(0);
+  b.Setup();
   EXPECT_EQ(a.m_vGrowth[STAT_HP], b.m_vGrowth[STAT_HP]);
   EXPECT_EQ(a.m_Stat[STAT_HP].m_nBase, b.m_Stat[STAT_HP].m_nBase);
 
@@ -156,7 +156,7 @@ TEST_F(GrowthTest, ReversedRandomRangesDoNotDivideByZero) {
   FriendData c = Plain();
   c.m_nRandomGrowth = c.m_nRandomSkills = 1;
   c.m_nLevel = 1;
-  c.Setup(0);
+  c.Setup();
   ASSERT_FALSE(c.m_vSkillPlan.empty());
   EXPECT_EQ(c.m_vSkillPlan[0].m_nSkill, 3);
   EXPECT_EQ(c.m_vSkillPlan[0].m_nLevel, 9);
@@ -200,7 +200,7 @@ TEST_F(RandomNameTest, WithoutTheFileTheStoredNameStays) {
   c.m_strName = "stored";
   c.m_nRandomName = 1;
   EXPECT_EQ(c.PickRandomName(), 0);
-  c.Setup(0);
+  c.Setup();
   EXPECT_EQ(c.m_strName, "stored");
 }
 

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 
 #include "data/database.h"
-#include "data/friend.h"
+#include "data/enemy.h"
 #include "data/eventdata.h"
+#include "data/friend.h"
+#include "data/save.h"
 #include "data/worldmapdata.h"
 #include "recbytes.h"
 #include "stagebytes.h"
@@ -100,6 +102,55 @@ TEST_F(RecfileTest, AFileThatCannotBeLoadedFailsWithTheSystemsMessage) {
   WriteFile("game/data/database/Item.dat", "");
   EXPECT_EQ(Run("upgrade game data/database/Item.dat out.dat"), 1);
   EXPECT_EQ(ReadFile("stderr.txt"), Utf8(u8"data\\database\\Item.dat のロードに失敗！\n"));
+}
+
+// A save of version 323 (no facing or retreat members yet, cleared flag 0 not yet set) and
+// Enemy.dat: both load as the game loads them and come out at 520.
+TEST_F(RecfileTest, SavesAndEnemiesUpgradeAndDump) {
+  fs::create_directories("game/user_data");
+  ProgressData progress;
+  progress.m_nMoney = 321;
+  progress.m_vCleared[0] = 0;
+  Vector<FriendData> party(64);
+  party[0].m_strName = "アリス";
+  ASSERT_TRUE(WriteSaveFile("save.dat", progress, party));
+  std::string bytes = ReadFile("save.dat");
+  // The same record as version 323 stores it: the four members from 324 on are not there.
+  RecBytes old;
+  old.Int(323).Int(10).Raw(bytes.substr(8, 4 * 7)).Raw(bytes.substr(8 + 4 * 11));
+  WriteFile("game/user_data/SaveData07.dat", old.str());
+  ASSERT_EQ(Run("upgrade game user_data/SaveData07.dat up.dat"), 0) << ReadFile("stderr.txt");
+  ProgressData loaded;
+  Vector<FriendData> pool;
+  ASSERT_TRUE(ReadSaveFile("up.dat", loaded, pool));
+  EXPECT_EQ(nFileVersion, 520);
+  EXPECT_EQ(loaded.m_nMoney, 321);
+  EXPECT_EQ(loaded.m_vCleared[0], 1);
+  EXPECT_EQ(pool[0].m_strName, "アリス");
+
+  ASSERT_EQ(Run("dump game user_data/SaveData07.dat"), 0);
+  const std::string out = ReadFile("stdout.txt");
+  EXPECT_EQ(out.rfind("{\"version\":323,\"progress\":{\"members\":[321,", 0), 0u) << out.substr(0, 80);
+  EXPECT_NE(out.find(Utf8(u8"\"party\":[{\"members\"")), std::string::npos);
+  EXPECT_NE(out.find(Utf8(u8"\"アリス\"")), std::string::npos);
+
+  Vector<EnemyData> enemies(2);
+  enemies[1].m_vAiAction[0].m_vCondition.resize(1);
+  ASSERT_TRUE(SaveDatabase("game\\data\\database\\Enemy.dat", enemies));
+  ASSERT_EQ(Run("dump game data/database/Enemy.dat"), 0) << ReadFile("stderr.txt");
+  EXPECT_NE(ReadFile("stdout.txt").find("\"mapRules\":[],\"battleRules\":[{\"members\":[0,1,1,10],\"strings\":[],"
+                                        "\"conditions\":[{"),
+            std::string::npos)
+      << ReadFile("stdout.txt");
+  ASSERT_EQ(Run("upgrade game data/database/Enemy.dat e.dat"), 0);
+  Vector<EnemyData> upgraded;
+  ASSERT_TRUE(LoadDatabase("e.dat", upgraded));
+  ASSERT_EQ(upgraded.size(), 2u);
+  EXPECT_EQ(upgraded[1].m_vAiAction[0].m_vCondition.size(), 1u);
+
+  WriteFile("game/user_data/SaveData08.dat", bytes.substr(0, bytes.size() / 2));
+  EXPECT_EQ(Run("dump game user_data/SaveData08.dat"), 1);
+  EXPECT_EQ(ReadFile("stderr.txt"), Utf8(u8"user_data/SaveData08.dat のロードに失敗！\n"));
 }
 
 TEST_F(RecfileTest, StageFilesUpgradeWithTheirFixUps) {

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "data/database.h"
+#include "data/enemy.h"
 #include "data/friend.h"
 #include "data/eventdata.h"
 #include "data/gamedata.h"
+#include "data/save.h"
 #include "data/stagedata.h"
 #include "data/system.h"
 #include "data/worldmapdata.h"
@@ -155,34 +157,64 @@ void DumpRecord(Json& json, ClassData& cls) {
     json.Ints(cls.m_vAttributeRate);
   });
 }
+// The character body after the member block.
+void DumpCharaLists(Json& json, CharaData& chara) {
+  json.Key("stats");
+  json.Raw("[");
+  for (int s = 0; s < STAT_COUNT; s++) {
+    if (s) json.Raw(",");
+    json.Record(chara.m_Stat[s]);
+  }
+  json.Raw("]");
+  json.Key("equipment");
+  json.Raw("[");
+  json.Record(chara.m_Equip[0]);
+  json.Raw(",");
+  json.Record(chara.m_Equip[1]);
+  json.Raw("]");
+  json.Key("growth");
+  json.Raw("[");
+  for (int s = 0; s < STAT_COUNT; s++) {
+    if (s) json.Raw(",");
+    json.Ints(chara.m_vGrowth[s]);
+  }
+  json.Raw("]");
+  json.Key("aptitudes");
+  json.Ints(chara.m_vAptitude);
+  json.Key("skills");
+  json.Records(chara.m_vSkill);
+  json.Key("skillPlans");
+  json.Records(chara.m_vSkillPlan);
+}
+
 void DumpRecord(Json& json, FriendData& chara) {
-  json.Record(chara, [&] {
-    json.Key("stats");
-    json.Raw("[");
-    for (int s = 0; s < STAT_COUNT; s++) {
-      if (s) json.Raw(",");
-      json.Record(chara.m_Stat[s]);
-    }
-    json.Raw("]");
-    json.Key("equipment");
-    json.Raw("[");
-    json.Record(chara.m_Equip[0]);
-    json.Raw(",");
-    json.Record(chara.m_Equip[1]);
-    json.Raw("]");
-    json.Key("growth");
-    json.Raw("[");
-    for (int s = 0; s < STAT_COUNT; s++) {
-      if (s) json.Raw(",");
-      json.Ints(chara.m_vGrowth[s]);
-    }
-    json.Raw("]");
-    json.Key("aptitudes");
-    json.Ints(chara.m_vAptitude);
-    json.Key("skills");
-    json.Records(chara.m_vSkill);
-    json.Key("skillPlans");
-    json.Records(chara.m_vSkillPlan);
+  json.Record(chara, [&] { DumpCharaLists(json, chara); });
+}
+
+void DumpRecord(Json& json, AiAction& action) {
+  json.Record(action, [&] {
+    json.Key("conditions");
+    json.Records(action.m_vCondition);
+  });
+}
+
+template <class T>
+void DumpRecordList(Json& json, Vector<T>& list) {
+  json.Raw("[");
+  for (size_t i = 0; i < list.size(); i++) {
+    if (i) json.Raw(",");
+    DumpRecord(json, list[i]);
+  }
+  json.Raw("]");
+}
+
+void DumpRecord(Json& json, EnemyData& enemy) {
+  json.Record(enemy, [&] {
+    DumpCharaLists(json, enemy);
+    json.Key("mapRules");
+    json.Records(enemy.m_vAiOrder);
+    json.Key("battleRules");
+    DumpRecordList(json, enemy.m_vAiAction);
   });
 }
 
@@ -190,12 +222,9 @@ template <class T>
 void DumpDatabase(Json& json, Vector<T>& list) {
   json.Raw("{\"version\":");
   json.Int(nFileVersion);
-  json.Raw(",\"records\":[");
-  for (size_t i = 0; i < list.size(); i++) {
-    if (i) json.Raw(",");
-    DumpRecord(json, list[i]);
-  }
-  json.Raw("]}");
+  json.Raw(",\"records\":");
+  DumpRecordList(json, list);
+  json.Raw("}");
 }
 
 // What is done with a loaded file: written back, or printed.
@@ -203,48 +232,47 @@ struct Action {
   const char* lpOut;  // none: dump
 };
 
-template <class T>
-int HandleDatabase(const std::string& strFile, const Action& action, bool (*Load)(const char*, Vector<T>&)) {
-  Vector<T> list;
-  if (!Load(strFile.c_str(), list)) {
+// Loads a file, then writes it back at 520 or prints it.
+template <class LoadF, class SaveF, class DumpF>
+int HandleLoaded(const std::string& strFile, const Action& action, LoadF load, SaveF save, DumpF dump) {
+  if (!load()) {
     PrintLoadError(strFile);
     return 1;
   }
   if (action.lpOut) {
-    if (!SaveDatabase(action.lpOut, list)) {
+    if (!save(action.lpOut)) {
       fprintf(stderr, "recfile: cannot write %s\n", action.lpOut);
       return 1;
     }
     return 0;
   }
   Json json;
-  DumpDatabase(json, list);
+  dump(json);
   printf("%s\n", json.Text().c_str());
   return 0;
+}
+
+template <class T>
+int HandleDatabase(const std::string& strFile, const Action& action, bool (*Load)(const char*, Vector<T>&)) {
+  Vector<T> list;
+  return HandleLoaded(
+      strFile, action, [&] { return Load(strFile.c_str(), list); },
+      [&](const char* lpOut) { return SaveDatabase(lpOut, list); }, [&](Json& json) { DumpDatabase(json, list); });
 }
 
 // A file that holds one record: loaded with carriage returns stripped from its own strings.
 template <class T, class Dump>
 int HandleOneRecord(const std::string& strFile, const Action& action, T& rec, Dump dump) {
-  if (!rec.LoadFile(strFile.c_str(), true)) {
-    PrintLoadError(strFile);
-    return 1;
-  }
-  if (action.lpOut) {
-    if (!rec.SaveFile(action.lpOut)) {
-      fprintf(stderr, "recfile: cannot write %s\n", action.lpOut);
-      return 1;
-    }
-    return 0;
-  }
-  Json json;
-  json.Raw("{\"version\":");
-  json.Int(nFileVersion);
-  json.Raw(",\"record\":");
-  dump(json, rec);
-  json.Raw("}");
-  printf("%s\n", json.Text().c_str());
-  return 0;
+  return HandleLoaded(
+      strFile, action, [&] { return rec.LoadFile(strFile.c_str(), true); },
+      [&](const char* lpOut) { return rec.SaveFile(lpOut); },
+      [&](Json& json) {
+        json.Raw("{\"version\":");
+        json.Int(nFileVersion);
+        json.Raw(",\"record\":");
+        dump(json, rec);
+        json.Raw("}");
+      });
 }
 
 int HandleSystem(const std::string& strFile, const Action& action) {
@@ -358,6 +386,45 @@ int HandleNewest(const std::string& strStageFile) {
   return 0;
 }
 
+// A save file: the progress record with its lists, then the party pool.
+int HandleSave(const std::string& strFile, const Action& action) {
+  ProgressData progress;
+  Vector<FriendData> party;
+  return HandleLoaded(
+      strFile, action, [&] { return ReadSaveFile(strFile.c_str(), progress, party); },
+      [&](const char* lpOut) { return WriteSaveFile(lpOut, progress, party); },
+      [&](Json& json) {
+        json.Raw("{\"version\":");
+        json.Int(nFileVersion);
+        json.Raw(",\"progress\":");
+        json.Record(progress, [&] {
+          json.Key("items");
+          json.Records(progress.m_vItem);
+          json.Key("campGoods");
+          json.Records(progress.m_vCampGoods);
+          json.Key("recruits");
+          DumpRecordList(json, progress.m_vRecruit);
+          json.Key("fallen");
+          DumpRecordList(json, progress.m_vFallen);
+          json.Key("spare");
+          json.Ints(progress.m_vSpare);
+          json.Key("cleared");
+          json.Ints(progress.m_vCleared);
+          json.Key("variables");
+          json.Ints(progress.m_vVariable);
+        });
+        json.Key("party");
+        DumpRecordList(json, party);
+        json.Raw("}");
+      });
+}
+
+// SaveData01.dat to SaveData99.dat.
+bool IsSaveFileName(const std::string& strLowerName) {
+  return strLowerName.size() == 14 && strLowerName.rfind("savedata", 0) == 0 && isdigit(static_cast<unsigned char>(strLowerName[8])) &&
+         isdigit(static_cast<unsigned char>(strLowerName[9])) && strLowerName.compare(10, 4, ".dat") == 0;
+}
+
 std::string LowerBaseName(const std::string& strPath) {
   const size_t nSep = strPath.find_last_of("/\\");
   std::string strName = nSep == std::string::npos ? strPath : strPath.substr(nSep + 1);
@@ -373,6 +440,8 @@ int HandleFile(const std::string& strFile, const Action& action) {
   if (strName == "item.dat") return HandleDatabase(strFile, action, LoadDatabase<ItemData>);
   if (strName == "class.dat") return HandleDatabase(strFile, action, LoadDatabase<ClassData>);
   if (strName == "friend.dat") return HandleDatabase(strFile, action, LoadFriendDatabase);
+  if (strName == "enemy.dat") return HandleDatabase(strFile, action, LoadDatabase<EnemyData>);
+  if (IsSaveFileName(strName)) return HandleSave(strFile, action);
   const int nResult = HandleStageOrWorld(strName, strFile, action);
   if (nResult != 2) return nResult;
   fprintf(stderr, "recfile: no known record kind for %s\n", strFile.c_str());

@@ -1,11 +1,13 @@
 // fopen_s with the platform's paths and its text mode: "\n" is written as CR LF, and CR LF is read
-// back as "\n". A text stream is a real FILE (fopencookie) over the file opened in binary.
+// back as "\n". A text stream is a real FILE (fopencookie) over the file opened in binary; so is a
+// binary stream opened only for writing, so that a test can make its writes fail ("fwrite" fault).
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "control.h"
 #include "crt/paths.h"
 #include "wincrt.h"
 
@@ -27,7 +29,21 @@ ssize_t text_read(void* cookie, char* buffer, size_t size) {
   return n == 0 && ferror(raw) ? -1 : static_cast<ssize_t>(n);
 }
 
+// A write refused by the test control fails as a full disk does.
+bool write_refused() {
+  if (!wincontrol::take_fault("fwrite")) return false;
+  errno = ENOSPC;
+  return true;
+}
+
+ssize_t binary_write(void* cookie, const char* buffer, size_t size) {
+  if (write_refused()) return -1;
+  size_t n = fwrite(buffer, 1, size, static_cast<FILE*>(cookie));
+  return n == 0 && size != 0 ? -1 : static_cast<ssize_t>(n);
+}
+
 ssize_t text_write(void* cookie, const char* buffer, size_t size) {
+  if (write_refused()) return -1;
   FILE* raw = static_cast<FILE*>(cookie);
   for (size_t i = 0; i < size; ++i) {
     if (buffer[i] == '\n' && putc_unlocked('\r', raw) == EOF) return -1;
@@ -36,14 +52,14 @@ ssize_t text_write(void* cookie, const char* buffer, size_t size) {
   return static_cast<ssize_t>(size);
 }
 
-int text_seek(void* cookie, off64_t* position, int whence) {
+int raw_seek(void* cookie, off64_t* position, int whence) {
   FILE* raw = static_cast<FILE*>(cookie);
   if (fseeko(raw, *position, whence) != 0) return -1;
   *position = ftello(raw);
   return 0;
 }
 
-int text_close(void* cookie) { return fclose(static_cast<FILE*>(cookie)); }
+int raw_close(void* cookie) { return fclose(static_cast<FILE*>(cookie)); }
 
 }  // namespace
 
@@ -71,16 +87,23 @@ errno_t fopen_s(FILE** pFile, const char* filename, const char* mode) {
 
   FILE* raw = fopen(path.c_str(), (access + "b").c_str());
   if (!raw) return errno;
-  if (binary) {
+  const bool write_only = access == "w" || access == "a";
+  if (binary && !write_only) {
     *pFile = raw;
     return 0;
   }
-  FILE* text = fopencookie(raw, access.c_str(), {text_read, text_write, text_seek, text_close});
-  if (!text) {
+  cookie_io_functions_t io{text_read, text_write, raw_seek, raw_close};
+  if (binary) {
+    // The cookie stream buffers; the file under it need not.
+    setvbuf(raw, nullptr, _IONBF, 0);
+    io = {nullptr, binary_write, raw_seek, raw_close};
+  }
+  FILE* stream = fopencookie(raw, access.c_str(), io);
+  if (!stream) {
     int error = errno;
     fclose(raw);
     return error;
   }
-  *pFile = text;
+  *pFile = stream;
   return 0;
 }

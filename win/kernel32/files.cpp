@@ -1,9 +1,13 @@
-// Folders and file attributes by Windows path.
+// Folders, file attributes, moving and deleting files by Windows path.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
+
+#include "control.h"
 
 #include "crt/paths.h"
 
@@ -49,4 +53,45 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
   DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
   if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes;
+}
+
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+  if (!lpExistingFileName || !*lpExistingFileName || !lpNewFileName || !*lpNewFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (wincontrol::take_fault("MoveFileExA")) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  const std::string from = wincore::resolve_path(lpExistingFileName);
+  const std::string to = wincore::resolve_path(lpNewFileName);
+  struct stat info;
+  if (!(dwFlags & MOVEFILE_REPLACE_EXISTING) && lstat(to.c_str(), &info) == 0) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    SetLastError(error_from_errno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+  if (!lpFileName || !*lpFileName) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  const std::string path = wincore::resolve_path(lpFileName);
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (unlink(path.c_str()) != 0) {
+    SetLastError(error_from_errno(errno));
+    return FALSE;
+  }
+  return TRUE;
 }
