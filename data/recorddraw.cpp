@@ -1,11 +1,12 @@
 // The records draw themselves: skill and item entries with their icons, name boxes and
 // descriptions, terrain boxes, item slots and item list windows, faces, status windows and
-// skill lists, all with the graphics layer's copies and the game fonts.
+// skill lists, save lists, all with the graphics layer's copies and the game fonts.
 #include <cstring>
 
 #include "data/chara.h"
 #include "data/database.h"
 #include "data/itemslot.h"
+#include "data/save.h"
 #include "platform/dddraw.h"
 #include "platform/ddinit.h"
 #include "platform/font.h"
@@ -182,5 +183,23 @@ void CharaData::DrawSkillList(SURFACEDATA* lpDest, int x, int y, int nFirst, int
     SkillData& skill = SkillList.At(nSkill);
     Font& font = sp.m_nCurrent >= skill.m_nSp ? GameFont[0] : GameFont[1];
     skill.DrawEntry(lpDest, x + 16, y + kRow + kRow * i, font, true);
+  }
+}
+
+// ---- Save slots ----
+
+void SaveSlot::Draw(SURFACEDATA* lpDest, int x, int y) {
+  if (m_nExists == 1) Font::DrawTextF(GameFont[0], lpDest, x, y, "%dS %dP", m_nMoney, m_nScoutPoints);
+}
+
+void DrawSaveList(SURFACEDATA* lpDest, int x, int y, Vector<SaveSlot>& list, int nFirst, int nRows) {
+  constexpr int w = 320;
+  DrawListWindow(lpDest, x, y, w, nRows, "    セーブデータ");
+  for (int i = 0; i < nRows; i++) {
+    int rowY = y + kRow + kRow * i;
+    if (i != nRows - 1) DDFillRect(lpDest, x, rowY + kRow - 1, w, 1, kLineColor);
+    if (nFirst + i < 0 || size_t(nFirst + i) >= list.size()) break;
+    Font::DrawTextF(GameFont[0], lpDest, x + 16, rowY, "%d", nFirst + i + 1);
+    list[size_t(nFirst + i)].Draw(lpDest, x + 64, rowY);
   }
 }

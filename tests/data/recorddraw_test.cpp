@@ -1,7 +1,7 @@
 // The records' drawing on both back ends with a small game's bitmaps: entries with their icons,
 // item list windows by their options, skill lists in the two font colours, status windows and
 // faces, terrain boxes sized to their text, the "none" records drawing nothing; and frames of a
-// status window and item lists for viewing.
+// status window, item lists and a save list for viewing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "data/chara.h"
 #include "data/database.h"
 #include "data/itemslot.h"
+#include "data/save.h"
 #include "platform/font_fixture.h"
 
 namespace {
@@ -229,6 +230,32 @@ TEST_P(RecordDrawTest, TerrainBoxIsSizedToItsText) {
   EXPECT_EQ(RgbOf(&BackBuffer, 100, 116), Shown(189));
 }
 
+// A list of 99 summaries from slot 96 on with 8 rows: slots 96 to 99, then the row after the
+// last slot keeps its separator line and the drawing stops.
+TEST_P(RecordDrawTest, SaveListStopsAfterTheLastSlot) {
+  Vector<SaveSlot> slots(SAVE_SLOT_COUNT);
+  slots[96].m_nExists = 1;
+  slots[96].m_nMoney = 12345;
+  slots[96].m_nScoutPoints = 67;
+  DDClearSurface(&BackBuffer, kBackground);
+  DrawSaveList(&BackBuffer, 100, 40, slots, 95, 8);
+  EXPECT_EQ(RgbOf(&BackBuffer, 419, 40), Shown(kWindowColor)) << "320 wide";
+  EXPECT_EQ(RgbOf(&BackBuffer, 420, 40), Shown(189));
+  EXPECT_EQ(RgbOf(&BackBuffer, 100, 40 + 9 * 16), Shown(189)) << "nine rows high";
+  auto line = [&](int row) { return RgbOf(&BackBuffer, 300, 40 + 16 + 16 * row + 15) == Shown(189); };
+  auto ink = [&](int row, int x0, int x1) { return TextInk(190, x0, 56 + 16 * row, x1, 72 + 16 * row); };
+  for (int row = 0; row < 4; ++row) EXPECT_GT(ink(row, 116, 164), 5) << "slot number of row " << row;
+  EXPECT_GT(ink(1, 164, 420), 40) << "slot 97 exists: its money and scout points";
+  EXPECT_EQ(ink(0, 164, 420), 0) << "slot 96 does not exist";
+  EXPECT_TRUE(line(3));
+  EXPECT_TRUE(line(4)) << "the row without a slot keeps its line";
+  EXPECT_FALSE(line(5)) << "then the drawing stops";
+  EXPECT_EQ(ink(4, 100, 420), 0);
+  // The title row: "    セーブデータ", four cells in.
+  EXPECT_GT(TextInk(190, 164, 40, 260, 55), 20);
+  EXPECT_EQ(TextInk(190, 100, 40, 164, 55), 0);
+}
+
 TEST_P(RecordDrawTest, FramesOfAStatusWindowAndItemListsForViewing) {
   DDClearSurface(&BackBuffer, 40);
   unit_.DrawStatus(&BackBuffer, 16, 24, true);
@@ -240,6 +267,11 @@ TEST_P(RecordDrawTest, FramesOfAStatusWindowAndItemListsForViewing) {
   land.m_nMoveCost = 2;
   land.m_strText = "木々が視界をさえぎる。";
   DrawLandMove(land, &BackBuffer, 16, 380, true);
+  Vector<SaveSlot> slots(SAVE_SLOT_COUNT);
+  slots[1].m_nExists = 1;
+  slots[1].m_nMoney = 4800;
+  slots[1].m_nScoutPoints = 12;
+  DrawSaveList(&BackBuffer, 300, 360, slots, 0, 4);
   ASSERT_TRUE(PresentFrame());
   std::string path = testing::TempDir() + "records_frame_" + GetParam().name + ".png";
   ASSERT_TRUE(wincontrol::save_last_frame(path));
