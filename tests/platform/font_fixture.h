@@ -53,12 +53,13 @@ class FontFixture : public DDFixture {
     DDFixture::TearDown();
   }
 
-  // The points of a rectangle of a surface whose pixel differs from the background fill.
+  // The points of a rectangle of a surface whose pixel differs from the background fill (the
+  // surface's bottom-right pixel, which the tests leave alone).
   Ink InkOf(SURFACEDATA* lpSD, int x0, int y0, int x1, int y1) {
     Ink ink;
     SDLock lock;
     if (!lock.Lock(lpSD)) return ink;
-    DWORD background = lock.Pixel(639, 479);
+    DWORD background = lock.Pixel(lpSD->nWidth - 1, lpSD->nHeight - 1);
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
         if (lock.Pixel(x, y) != background) ink.insert({x, y});

@@ -224,3 +224,31 @@ TEST_F(FontD3DTest, DeviceLossResetsTheFontsAndTextDrawsAgain) {
 }
 
 }  // namespace
+
+// A destination in system memory is drawn through the work surface; the same glyphs land.
+TEST_F(FontD3DTest, TextOntoASystemMemorySurfaceMatchesTheBackBuffer) {
+  SURFACEDATA system = {};
+  ASSERT_TRUE(DDCreateSurface(&system, 64, 32, 1, 0, DTMEMORYTYPE_SYSTEM, 0, 0));
+  DDFillRect(&system, 0, 0, 64, 32, kBackground);
+  GameFont[0].DrawText(&system, 10, 8, "漢Xa");
+  Ink onSystem = InkOf(&system, 0, 0, 63, 31);
+  Ink onBack = Drawn(GameFont[0], "漢Xa", 10, 8, 63, 31);
+  DDReleaseSurfaceObjects(&system);
+  ASSERT_FALSE(onBack.empty());
+  EXPECT_EQ(onSystem, onBack);
+}
+
+// Atlases are a DirectDraw matter at start-up, yet a Direct3D font may have them: each glyph
+// then opens its own drawing pass, and the copies look as the glyphs drawn directly.
+TEST_F(FontD3DTest, AtlasesWorkOnDirect3DToo) {
+  Font fast = {};
+  ASSERT_TRUE(fast.Create("", 0, 16, 16, 16, 190, &surfaces_[2], 1, 189, nullptr, 1));
+  ASSERT_NE(fast.m_lpFastFont_FullAdd, nullptr);
+  EXPECT_EQ(fast.m_lpFastFont_FullAdd->nCapacity, 32 * 32);
+  for (const char* text : {"あア０Ａ", "ｱｶｻ", "漢字鬱"}) {
+    EXPECT_EQ(Drawn(fast, text, 10, 20), Drawn(GameFont[0], text, 10, 20)) << text;
+  }
+  EXPECT_EQ(fast.m_lpFastFont_FullAdd->nCount, 256 + 3);
+  fast.Release();
+  FontList.erase(std::remove(FontList.begin(), FontList.end(), &fast), FontList.end());
+}
