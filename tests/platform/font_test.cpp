@@ -151,6 +151,28 @@ TEST_P(FontTest, FrameOfTheThreeFontsIsWrittenForViewing) {
   std::printf("frame: %s\n", path.c_str());
 }
 
+// Without the symbol sheet the letter-icon switch has nothing to show: letters are letters.
+class FontWithoutIconsTest : public FontFixture, public testing::WithParamInterface<FontBackEnd> {
+ protected:
+  void SetUp() override {
+    FontFixture::SetUp();
+    StartFonts(GetParam(), false);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, FontWithoutIconsTest, testing::Values(kFontBackEnds[0], kFontBackEnds[1]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(FontWithoutIconsTest, LettersAreDrawnAsLetters) {
+  ASSERT_EQ(GameFont[0].m_bIcons, 1);
+  Ink letters = Drawn(GameFont[0], "abc", 40, 50);
+  ASSERT_FALSE(letters.empty());
+  EXPECT_EQ(Within(letters, 42, 50, 82, 66), letters);
+  for (auto [x, y] : letters) ASSERT_TRUE(SameShown(RgbOf(&BackBuffer, x, y), 190)) << x << "," << y;
+  Ink a = Drawn(GameFont[0], "a", 40, 50);
+  EXPECT_EQ(Within(letters, 40, 50, 56, 66), a);
+}
+
 // The DirectDraw atlases: glyphs copied from them look as those drawn through GDI.
 class FastFontTest : public FontFixture, public testing::WithParamInterface<FontBackEnd> {
  protected:
