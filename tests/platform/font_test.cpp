@@ -4,6 +4,9 @@
 // loss, release; and a frame of the three fonts for viewing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/font_fixture.h"
@@ -215,6 +218,31 @@ TEST_P(FastFontTest, AtlasGlyphsMatchGdiGlyphsAndTheSheetFillsUpTo960) {
   for (const char* text : {"\x92\x40\x93\x40", "漢\x92\x41あ"}) {
     EXPECT_EQ(Drawn(fast, text, 10, 20), Drawn(plain_, text, 10, 20)) << "drawn without the atlas";
   }
+}
+
+// At 8 bpp GDI maps the text colour onto the shown palette, which a fade has darkened: a glyph
+// added to the atlas then is still drawn in the font's palette number, and the fade's entry is
+// put back afterwards.
+TEST_P(FastFontTest, GlyphsAddedDuringAFadeKeepTheFontsPaletteNumber) {
+  if (DDBpp != 8) GTEST_SKIP() << "palettes are shown only at 8 bpp";
+  PALETTEENTRY faded = {3, 2, 1, 0};
+  DDBasePalette[190] = faded;
+  ASSERT_EQ(lpDDPal->SetEntries(0, 190, 1, &faded), DD_OK);
+  FastFont* full = GameFont[0].m_lpFastFont_FullAdd;
+  int before = full->nCount;
+  GameFont[0].DrawText(&BackBuffer, 0, 0, "鬱");
+  ASSERT_EQ(full->nCount, before + 1);
+  const FastFontEntry& e = full->Entries.back();
+  std::set<DWORD> values;
+  SDLock lock;
+  ASSERT_TRUE(lock.Lock(&full->Sheet));
+  for (int y = e.y; y < e.y + 16; ++y)
+    for (int x = e.x; x < e.x + 16; ++x) values.insert(lock.Pixel(x, y));
+  lock.Unlock();
+  EXPECT_EQ(values, (std::set<DWORD>{0, 190}));
+  PALETTEENTRY shown = {};
+  lpDDPal->GetEntries(0, 190, 1, &shown);
+  EXPECT_EQ(std::memcmp(&shown, &faded, sizeof shown), 0) << "the fade's colour is shown again";
 }
 
 TEST_P(FastFontTest, LostSurfacesAreRestoredAndTheAtlasesRedrawn) {
