@@ -223,8 +223,12 @@ TEST_P(FastFontTest, AtlasGlyphsMatchGdiGlyphsAndTheSheetFillsUpTo960) {
 // At 8 bpp GDI maps the text colour onto the shown palette, which a fade has darkened: a glyph
 // added to the atlas then is still drawn in the font's palette number, and the fade's entry is
 // put back afterwards.
-TEST_P(FastFontTest, GlyphsAddedDuringAFadeKeepTheFontsPaletteNumber) {
-  if (DDBpp != 8) GTEST_SKIP() << "palettes are shown only at 8 bpp";
+class PalettedFastFontTest : public FastFontTest {};
+
+INSTANTIATE_TEST_SUITE_P(DirectDraw, PalettedFastFontTest, testing::Values(kFontBackEnds[3]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(PalettedFastFontTest, GlyphsAddedDuringAFadeKeepTheFontsPaletteNumber) {
   PALETTEENTRY faded = {3, 2, 1, 0};
   DDBasePalette[190] = faded;
   ASSERT_EQ(lpDDPal->SetEntries(0, 190, 1, &faded), DD_OK);
