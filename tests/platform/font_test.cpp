@@ -306,3 +306,18 @@ TEST_F(FontD3DTest, AtlasesWorkOnDirect3DToo) {
   fast.Release();
   FontList.erase(std::remove(FontList.begin(), FontList.end(), &fast), FontList.end());
 }
+
+// A font whose work surface cannot be made fails the fonts' creation and closes the program.
+class FontCreateTest : public DDFixture {};
+
+TEST_F(FontCreateTest, FontsThatCannotBeMadeFailAndCloseTheWindow) {
+  ASSERT_TRUE(Start(false, 32));
+  FontDesc desc[1];
+  std::memcpy(desc, FontDescTable, sizeof desc);
+  wincontrol::inject_fault("CreateSurface", -1);
+  EXPECT_FALSE(CreateFonts(GameFont, desc, 1));
+  wincontrol::clear_faults();
+  MSG msg;
+  EXPECT_TRUE(PeekMessageA(&msg, hWnd_, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  GameFont[0].Release();
+}
