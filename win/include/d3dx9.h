@@ -71,3 +71,31 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pS
                                             LPDIRECT3DTEXTURE9* ppTexture);
 #define D3DXCreateTextureFromFileEx D3DXCreateTextureFromFileExA
 HRESULT WINAPI D3DXCreateSprite(LPDIRECT3DDEVICE9 pDevice, LPD3DXSPRITE* ppSprite);
+
+// ---- Fonts ----
+typedef struct _D3DXFONT_DESCA {
+  INT Height;
+  UINT Width;
+  UINT Weight;
+  UINT MipLevels;
+  BOOL Italic;
+  BYTE CharSet;
+  BYTE OutputPrecision;
+  BYTE Quality;
+  BYTE PitchAndFamily;
+  CHAR FaceName[LF_FACESIZE];
+} D3DXFONT_DESCA, *LPD3DXFONT_DESCA;
+typedef D3DXFONT_DESCA D3DXFONT_DESC;
+
+struct ID3DXFont : public IUnknown {
+  virtual HRESULT WINAPI GetDevice(LPDIRECT3DDEVICE9* ppDevice) = 0;
+  virtual INT WINAPI DrawTextA(LPD3DXSPRITE pSprite, LPCSTR pString, INT Count, LPRECT pRect, DWORD Format,
+                               D3DCOLOR Color) = 0;
+  virtual HRESULT WINAPI OnLostDevice() = 0;
+  virtual HRESULT WINAPI OnResetDevice() = 0;
+};
+typedef ID3DXFont* LPD3DXFONT;
+
+HRESULT WINAPI D3DXCreateFontIndirectA(LPDIRECT3DDEVICE9 pDevice, const D3DXFONT_DESCA* pDesc,
+                                       LPD3DXFONT* ppFont);
+#define D3DXCreateFontIndirect D3DXCreateFontIndirectA
