@@ -17,6 +17,9 @@ class EnemyData : public RecordOf<EnemyData, CharaData> {
   // The character's preparation, then the enemy stat percentages, the skills of its battle
   // rules only, and the difficulty bonus.
   void Setup() override;
+  // The right half of the class's map-character cell; an enemy that has acted comes from the
+  // sheet with the shifted palette.
+  void DrawMapChip(SURFACEDATA* lpDest, int x, int y, bool bFlag) override;
 
   void FixIndices();
   // 1 when a skill rule names an attack magic whose SP cost the unit's current SP covers.

@@ -10,6 +10,9 @@ class FriendData : public RecordOf<FriendData, CharaData> {
   void Read(RecordFile* fp) override;
   void Write(RecordFile* fp) override;
   void Reset() override;
+  // The unit's chip from the map-character sheet; with bFlag, a unit on the map (the placement
+  // grid), without it a unit that has acted, comes from the sheet with the shifted palette.
+  void DrawMapChip(SURFACEDATA* lpDest, int x, int y, bool bFlag) override;
 
   int HireCost() const;
   int ReviveCost() const;

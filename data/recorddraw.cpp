@@ -5,6 +5,8 @@
 
 #include "data/chara.h"
 #include "data/database.h"
+#include "data/enemy.h"
+#include "data/friend.h"
 #include "data/itemslot.h"
 #include "data/save.h"
 #include "platform/dddraw.h"
@@ -15,7 +17,7 @@
 namespace {
 
 // Game surfaces the records draw from.
-enum { SURFACE_SYMBOL = 5, SURFACE_ACCESSORY = 6, SURFACE_CHARACTER = 7 };
+enum { SURFACE_SYMBOL = 5, SURFACE_ACCESSORY = 6, SURFACE_CHARACTER = 7, SURFACE_MAPCHARA = 13, SURFACE_MAPCHARA_SHIFTED = 14 };
 constexpr int kLineColor = 189;
 constexpr int kRow = 16;
 
@@ -25,6 +27,19 @@ SURFACEDATA* GameSurfaceAt(int n) { return DDSurfaces && n < DDSurfaceCount ? &D
 void DrawIcon(SURFACEDATA* lpDest, int x, int y, int column) {
   if (SURFACEDATA* lpSymbol = GameSurfaceAt(SURFACE_SYMBOL))
     DDBlt(lpDest, x, y, 16, 16, lpSymbol, column * 16, 0, DDBLT_COLORKEY);
+}
+
+// A unit's 32 x 32 chip: `half` 0 is the party's left half of the class's 64 x 32 cell, 1 the
+// enemies' right half; a leader wears the badge at its top right.
+void DrawUnitChip(const CharaData& unit, SURFACEDATA* lpDest, int x, int y, bool bShifted, int half) {
+  if (unit.m_nClass == 0 || unit.m_nKnockedOut) return;
+  SURFACEDATA* lpSheet = GameSurfaceAt(bShifted ? SURFACE_MAPCHARA_SHIFTED : SURFACE_MAPCHARA);
+  if (!lpSheet) return;
+  int graphic = ClassList.At(unit.m_nClass).m_nGraphic;
+  DDBlt(lpDest, x, y, 32, 32, lpSheet, (graphic / 15) * 64 + half * 32, (graphic % 15) * 32, DDBLT_COLORKEY);
+  if (unit.m_nLeader)
+    if (SURFACEDATA* lpAccessory = GameSurfaceAt(SURFACE_ACCESSORY))
+      DDBlt(lpDest, x + 16, y, 16, 16, lpAccessory, 64, 16, DDBLT_COLORKEY);
 }
 
 // A name box: a window one cell wider than the name, then the entry drawn over it.
@@ -202,4 +217,12 @@ void DrawSaveList(SURFACEDATA* lpDest, int x, int y, Vector<SaveSlot>& list, int
     Font::DrawTextF(GameFont[0], lpDest, x + 16, rowY, "%d", nFirst + i + 1);
     list[size_t(nFirst + i)].Draw(lpDest, x + 64, rowY);
   }
+}
+
+void FriendData::DrawMapChip(SURFACEDATA* lpDest, int x, int y, bool bFlag) {
+  DrawUnitChip(*this, lpDest, x, y, bFlag ? m_nOnMap != 0 : m_nActed != 0, 0);
+}
+
+void EnemyData::DrawMapChip(SURFACEDATA* lpDest, int x, int y, bool) {
+  DrawUnitChip(*this, lpDest, x, y, m_nActed != 0, 1);
 }

@@ -8,6 +8,8 @@
 
 #include "data/chara.h"
 #include "data/database.h"
+#include "data/enemy.h"
+#include "data/friend.h"
 #include "data/itemslot.h"
 #include "data/save.h"
 #include "platform/font_fixture.h"
@@ -110,6 +112,54 @@ class RecordDrawTest : public FontFixture, public testing::WithParamInterface<Fo
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, RecordDrawTest, testing::Values(kFontBackEnds[0], kFontBackEnds[1]),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RecordDrawTest, MapChipsTakeTheirHalfSheetAndBadge) {
+  // bmp\MapChara.bmp and its shifted copy: class graphic 2 is the cell at (0, 64); each half of
+  // each sheet in its own colour.
+  for (int sheet = 0; sheet < 2; ++sheet) {
+    testbmp::Image chara = IndexedImage(64, 15 * 32, 0);
+    for (int y = 64; y < 96; ++y)
+      for (int x = 0; x < 64; ++x) chara.pixels[size_t(y) * 64 + x] = uint32_t(70 + 2 * sheet + (x >= 32));
+    std::string path = Bitmap(sheet ? "bmp/MapChara2.bmp" : "bmp/MapChara.bmp", chara);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&surfaces_[13 + sheet], path.c_str(), 1, DDBpp, 0, 0, 0, 0, 0, 0, 0), 0);
+  }
+  testbmp::Image accessory = IndexedImage(128, 128, 0);
+  for (int y = 16; y < 32; ++y)
+    for (int x = 64; x < 80; ++x) accessory.pixels[size_t(y) * 128 + x] = 52;
+  std::string path = Bitmap("bmp/Badge.bmp", accessory);
+  DDReleaseSurface(&surfaces_[6]);
+  ASSERT_EQ(DDCreateSurfaceFromFile(&surfaces_[6], path.c_str(), 1, DDBpp, 0, 0, 0, 0, 0, 0, 0), 0);
+
+  struct Case {
+    bool enemy;
+    bool flag;
+    int onMap, acted, knockedOut, leader;
+    int color;  // 0: nothing drawn
+  } cases[] = {
+      {false, true, 1, 0, 0, 0, 72}, {false, true, 0, 1, 0, 0, 70},  {false, false, 1, 0, 0, 0, 70},
+      {false, false, 0, 1, 0, 0, 72}, {true, true, 1, 0, 0, 0, 71},  {true, false, 0, 1, 0, 0, 73},
+      {false, true, 1, 0, 1, 0, 0},   {true, false, 0, 0, 1, 0, 0},  {false, false, 0, 0, 0, 1, 70},
+      {true, false, 0, 0, 0, 1, 71},
+  };
+  for (const Case& c : cases) {
+    DDClearSurface(&BackBuffer, kBackground);
+    FriendData ally;
+    EnemyData foe;
+    CharaData& unit = c.enemy ? static_cast<CharaData&>(foe) : ally;
+    unit.m_nClass = 1;
+    unit.m_nOnMap = c.onMap;
+    unit.m_nActed = c.acted;
+    unit.m_nKnockedOut = c.knockedOut;
+    unit.m_nLeader = c.leader;
+    unit.DrawMapChip(&BackBuffer, 100, 100, c.flag);
+    SCOPED_TRACE(testing::Message() << "enemy " << c.enemy << " flag " << c.flag << " map " << c.onMap << " acted "
+                                    << c.acted << " down " << c.knockedOut << " leader " << c.leader);
+    EXPECT_EQ(RgbOf(&BackBuffer, 104, 120), Shown(c.color ? c.color : kBackground));
+    EXPECT_EQ(RgbOf(&BackBuffer, 131, 131), Shown(c.color ? c.color : kBackground));
+    EXPECT_EQ(RgbOf(&BackBuffer, 132, 100), Shown(kBackground));
+    EXPECT_EQ(RgbOf(&BackBuffer, 124, 104), Shown(c.leader ? 52 : c.color ? c.color : kBackground));
+  }
+}
 
 TEST_P(RecordDrawTest, EntriesShowTheirTypesIconAndTheNoneRecordDrawsNothing) {
   DDClearSurface(&BackBuffer, kBackground);
