@@ -1,28 +1,12 @@
 #include "pixel/format.h"
 
 namespace winpixel {
-namespace {
-
-const Channels kP8{0, 0, 0, 0, 0, 0, 0, 0};
-const Channels kR5G6B5{11, 5, 0, 16, 31, 63, 31, 0};
-const Channels kA1R5G5B5{10, 5, 0, 15, 31, 31, 31, 1};
-const Channels kX1R5G5B5{10, 5, 0, 15, 31, 31, 31, 0};
-const Channels k888{16, 8, 0, 24, 255, 255, 255, 0};
-const Channels kA8R8G8B8{16, 8, 0, 24, 255, 255, 255, 255};
-
-}  // namespace
-
 const Channels& channels(Format format) {
-  switch (format) {
-    case Format::P8: return kP8;
-    case Format::R5G6B5: return kR5G6B5;
-    case Format::A1R5G5B5: return kA1R5G5B5;
-    case Format::X1R5G5B5: return kX1R5G5B5;
-    case Format::R8G8B8:
-    case Format::X8R8G8B8: return k888;
-    case Format::A8R8G8B8: return kA8R8G8B8;
-  }
-  return kP8;
+  static constexpr Channels kTable[] = {channels_of(Format::P8),       channels_of(Format::R5G6B5),
+                                        channels_of(Format::A1R5G5B5), channels_of(Format::X1R5G5B5),
+                                        channels_of(Format::R8G8B8),   channels_of(Format::X8R8G8B8),
+                                        channels_of(Format::A8R8G8B8)};
+  return kTable[int(format)];
 }
 
 int bits_per_pixel(Format format) {

@@ -25,6 +25,17 @@ struct Channels {
   int max_r, max_g, max_b, max_a;  // 0: the format has no such channel
 };
 
+constexpr Channels channels_of(Format format) {
+  switch (format) {
+    case Format::R5G6B5: return {11, 5, 0, 16, 31, 63, 31, 0};
+    case Format::A1R5G5B5: return {10, 5, 0, 15, 31, 31, 31, 1};
+    case Format::X1R5G5B5: return {10, 5, 0, 15, 31, 31, 31, 0};
+    case Format::R8G8B8:
+    case Format::X8R8G8B8: return {16, 8, 0, 24, 255, 255, 255, 0};
+    case Format::A8R8G8B8: return {16, 8, 0, 24, 255, 255, 255, 255};
+    default: return {0, 0, 0, 0, 0, 0, 0, 0};
+  }
+}
 const Channels& channels(Format format);
 int bits_per_pixel(Format format);
 inline int bytes_per_pixel(Format format) { return bits_per_pixel(format) / 8; }
