@@ -1,5 +1,7 @@
 #include "pixel/format.h"
 
+#include <mutex>
+
 namespace winpixel {
 const Channels& channels(Format format) {
   static constexpr Channels kTable[] = {channels_of(Format::P8),       channels_of(Format::R5G6B5),
@@ -39,6 +41,23 @@ const uint32_t* decode_table(Format format) {
     case Format::X1R5G5B5: return x1r5g5b5;
     default: return nullptr;
   }
+}
+
+const uint16_t* convert_table(Format from, Format to) {
+  auto slot = [](Format f) {
+    return f == Format::R5G6B5 ? 0 : f == Format::A1R5G5B5 ? 1 : f == Format::X1R5G5B5 ? 2 : -1;
+  };
+  const int i = slot(from), j = slot(to);
+  if (i < 0 || j < 0) return nullptr;
+  static std::mutex mutex;
+  static const uint16_t* tables[3][3] = {};
+  std::lock_guard lock(mutex);
+  if (!tables[i][j]) {
+    auto* table = new uint16_t[65536];
+    for (uint32_t v = 0; v < 65536; ++v) table[v] = uint16_t(encode(to, decode(from, v)));
+    tables[i][j] = table;
+  }
+  return tables[i][j];
 }
 
 uint32_t decode(Format format, uint32_t raw, const uint32_t* palette) {

@@ -51,6 +51,9 @@ uint32_t encode(Format format, uint32_t argb, const uint32_t* palette = nullptr)
 
 // The ARGB colour of every value of a 16-bit format, as decode gives it (null for others).
 const uint32_t* decode_table(Format format);
+// Every value of a 16-bit format converted to another (or the same) 16-bit format through its
+// ARGB colour, as encode(to, decode(from, v)) gives it (null for other formats).
+const uint16_t* convert_table(Format from, Format to);
 
 inline uint32_t load(const uint8_t* p, int bytes) {
   switch (bytes) {

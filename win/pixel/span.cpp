@@ -1,5 +1,7 @@
 #include "pixel/span.h"
 
+#include <type_traits>
+
 namespace winpixel {
 namespace {
 
@@ -102,6 +104,19 @@ void SpanFill::run(const SpanFill& f, uint8_t* first, int n, int64_t u, int64_t 
     } else {
       for (int i = 0; i < n; ++i) q[i] = out(q[i], f.constant_);
     }
+  } else if constexpr (Target::kNarrow && std::is_same_v<Texture, Texture16> && kItself) {
+    // A 16-bit texel is opaque or transparent as its alpha bit says, so no pixel is mixed.
+    auto each = [&](auto texel_at) {
+      for (int i = 0; i < n; ++i) {
+        uint32_t texel = texel_at(i);
+        if (!kBlend || !f.texel_alpha_bit_ || (texel & f.texel_alpha_bit_))
+          q[i] = f.texels_to_target_[texel];
+        else
+          q[i] = f.target_to_target_[q[i]];
+      }
+    };
+    f.sample(n, u, du, v, dv, [&](const uint8_t* row, int x) { return reinterpret_cast<const uint16_t*>(row)[x]; },
+             each);
   } else {
     auto each = [&](auto texel_at) {
       for (int i = 0; i < n; ++i) {
@@ -109,20 +124,7 @@ void SpanFill::run(const SpanFill& f, uint8_t* first, int n, int64_t u, int64_t 
         q[i] = out(q[i], kItself ? texel : f.stage_(texel));
       }
     };
-    // A span that stays on one texture row and inside its width needs no wrapping per pixel.
-    const int tx_first = int(u >> 32), tx_last = int((u + du * (n - 1)) >> 32);
-    if (dv == 0 && tx_first >= 0 && tx_first < f.tw_ && tx_last >= 0 && tx_last < f.tw_) {
-      const uint8_t* row = f.texture_->row(wrap(int(v >> 32), f.th_, f.address_v_));
-      if (du == int64_t(1) << 32)
-        each([&](int i) { return Texture::argb(f, row, tx_first + i); });
-      else
-        each([&](int i) { return Texture::argb(f, row, int((u + du * i) >> 32)); });
-    } else {
-      each([&](int i) {
-        const uint8_t* row = f.texture_->row(wrap(int((v + dv * i) >> 32), f.th_, f.address_v_));
-        return Texture::argb(f, row, wrap(int((u + du * i) >> 32), f.tw_, f.address_u_));
-      });
-    }
+    f.sample(n, u, du, v, dv, [&f](const uint8_t* row, int x) { return Texture::argb(f, row, x); }, each);
   }
 }
 
@@ -177,6 +179,9 @@ bool SpanFill::prepare(const Surface& target, const DrawState& s, uint32_t diffu
   constant_ = stage_(0xFFFFFFFFu);
   target_or_ = has_alpha(target.format()) ? 0 : 0xFF000000u;
   target_colors_ = target.bytes() == 2 ? decode_table(target.format()) : nullptr;
+  texels_to_target_ = tex && tex->bytes() == 2 ? convert_table(tex->format(), target.format()) : nullptr;
+  target_to_target_ = convert_table(target.format(), target.format());
+  texel_alpha_bit_ = tex && tex->format() == Format::A1R5G5B5 ? 0x8000u : 0;
   // A white diffuse modulated with the texture (or selected away) leaves the texel as it is.
   const bool itself = textured_ && s.color_op != kOpDisable && stage_(0x12345678u) == 0x12345678u &&
                       stage_(0xFEDCBA98u) == 0xFEDCBA98u;

@@ -55,6 +55,24 @@ class SpanFill {
   static Loop pick(bool textured, bool wide_texture, bool blend, bool itself);
   template <Format F>
   void prepare_constant_blend();
+  // Calls each(texel_at) with texel_at(i) giving what `read` reads at the texel of pixel i.
+  template <class Read, class Each>
+  void sample(int n, int64_t u, int64_t du, int64_t v, int64_t dv, Read read, Each each) const {
+    // A span that stays on one texture row and inside its width needs no wrapping per pixel.
+    const int tx_first = int(u >> 32), tx_last = int((u + du * (n - 1)) >> 32);
+    if (dv == 0 && tx_first >= 0 && tx_first < tw_ && tx_last >= 0 && tx_last < tw_) {
+      const uint8_t* row = texture_->row(wrap(int(v >> 32), th_, address_v_));
+      if (du == int64_t(1) << 32)
+        each([&](int i) { return read(row, tx_first + i); });
+      else
+        each([&](int i) { return read(row, int((u + du * i) >> 32)); });
+    } else {
+      each([&](int i) {
+        const uint8_t* row = texture_->row(wrap(int((v + dv * i) >> 32), th_, address_v_));
+        return read(row, wrap(int((u + du * i) >> 32), tw_, address_u_));
+      });
+    }
+  }
   friend struct Target32;
   template <Format F>
   friend struct Target16;
@@ -71,6 +89,11 @@ class SpanFill {
   uint32_t constant_ = 0;                    // the stage's result when no texel is read
   uint32_t target_or_ = 0;                   // the alpha of X8R8G8B8 targets
   const uint32_t* target_colors_ = nullptr;   // 16-bit target pixels as ARGB
+  // 16-bit texels drawn as they are onto a 16-bit target: texels and kept target pixels
+  // converted raw to raw, and the texel bit that says opaque (0: all are).
+  const uint16_t* texels_to_target_ = nullptr;
+  const uint16_t* target_to_target_ = nullptr;
+  uint32_t texel_alpha_bit_ = 0;
   // A constant colour blended onto a 16-bit target: each raw channel's result, shifted in place.
   uint16_t blended_[4][64] = {};
 };
