@@ -264,4 +264,133 @@ TEST(Quad, BlendsOnto16BitTargetsThroughEightBitChannels) {
   EXPECT_EQ(target.raw(0, 0), uint32_t(15 << 11 | 15));
 }
 
+
+// Quads drawn as one batch (where rectangles take their own path) against the same quads drawn
+// triangle by triangle, pixel for pixel, over formats, stages, blending, addressing and shapes.
+struct BatchCase {
+  const char* name;
+  Format target;
+  bool textured;
+  Format texture;
+  int texture_width, texture_height;
+  int color_op, color_arg2, alpha_op;  // arguments 1 are the texture
+  uint32_t diffuse;
+  bool blend;
+  int address;
+};
+
+class Batch : public ::testing::TestWithParam<BatchCase> {};
+
+// Pseudo-random raw pixels, with alphas of 0, 255 and between (as colour keys and fades give).
+void scramble(Surface& s, uint32_t seed) {
+  for (int y = 0; y < s.height(); ++y)
+    for (int x = 0; x < s.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      uint32_t v = seed >> 8;
+      uint32_t alpha = (seed & 3) == 0 ? 0 : (seed & 3) == 1 ? 0xFF : (seed >> 24);
+      s.set_raw(x, y, s.bytes() == 4 ? (alpha << 24 | (v & 0xFFFFFF)) : (v & 0xFFFF));
+    }
+}
+
+struct Shape {
+  float x0, y0, x1, y1;  // corners, -0.5 offset included
+  float u0, v0, u1, v1;
+  int order;  // 0: a strip's two triangles; 1: the other diagonal; 2: both turned round; 3: sheared
+};
+
+// Two triangles of the quad, ordered as `order` says.
+void quad_triangles(const Shape& q, uint32_t diffuse, Vertex v[4], Triangle t[2]) {
+  float shear = q.order == 3 ? 0.75f : 0;
+  v[0] = {q.x0, q.y0, 0, 1, diffuse, q.u0, q.v0};
+  v[1] = {q.x0 + shear, q.y1, 0, 1, diffuse, q.u0, q.v1};
+  v[2] = {q.x1, q.y0, 0, 1, diffuse, q.u1, q.v0};
+  v[3] = {q.x1 + shear, q.y1, 0, 1, diffuse, q.u1, q.v1};
+  if (q.order == 1) {
+    t[0] = {&v[0], &v[2], &v[3]};
+    t[1] = {&v[0], &v[3], &v[1]};
+  } else if (q.order == 2) {
+    t[0] = {&v[2], &v[1], &v[0]};
+    t[1] = {&v[3], &v[2], &v[1]};
+  } else {
+    t[0] = {&v[0], &v[1], &v[2]};
+    t[1] = {&v[1], &v[2], &v[3]};
+  }
+}
+
+TEST_P(Batch, DrawsTheSamePixelsAsTriangleByTriangle) {
+  const BatchCase& c = GetParam();
+  const Shape shapes[] = {
+      {-0.5f, -0.5f, 31.5f, 23.5f, 0, 0, 1, 1, 0},            // the whole target
+      {2.5f, 3.5f, 10.5f, 9.5f, 0, 0, 0.5f, 0.75f, 0},        // part of the texture
+      {-6.5f, -4.5f, 5.5f, 7.5f, 0, 0, 1, 1, 1},              // clipped at the top left
+      {25.5f, 18.5f, 40.5f, 30.5f, 0.25f, 0.5f, 1, 1, 2},     // clipped at the bottom right
+      {3.5f, 2.5f, 11.5f, 10.5f, 1, 1, 0, 0, 0},              // mirrored both ways
+      {4.5f, 4.5f, 20.5f, 8.5f, 0.5f, 0, 2.5f, 1, 1},         // wrapped (or clamped) past the edge
+      {1.5f, 1.5f, 27.5f, 20.5f, 0, 0, 0.37f, 0.61f, 0},      // stretched by odd factors
+      {0.25f, 0.75f, 9.0f, 6.3125f, 0, 0, 1, 1, 0},           // between pixel centres
+      {3.1f, 2.2f, 12.7f, 11.3f, 0, 0, 1, 1, 2},              // off the 1/16 grid
+      {5.5f, 5.5f, 5.5f, 12.5f, 0, 0, 1, 1, 0},               // no width
+      {2.5f, 1.5f, 14.5f, 15.5f, 0, 0, 1, 1, 3},              // not a rectangle
+      {30.5f, 2.5f, 34.5f, 5.5f, -1, -1, 0, 0, 1},            // negative co-ordinates, the right edge
+  };
+  Surface texture(c.texture_width, c.texture_height, c.texture);
+  scramble(texture, 7);
+  DrawState s;
+  s.texture = c.textured ? &texture : nullptr;
+  s.color_op = c.color_op;
+  s.color_arg2 = c.color_arg2;
+  s.alpha_op = c.alpha_op;
+  s.alpha_arg2 = kArgDiffuse;
+  s.tfactor = 0x80C08040;
+  s.blend = c.blend;
+  s.src_blend = kBlendSrcAlpha;
+  s.dst_blend = kBlendInvSrcAlpha;
+  s.address_u = s.address_v = c.address;
+  for (const Shape& q : shapes) {
+    Surface batch(32, 24, c.target), single(32, 24, c.target);
+    scramble(batch, 99);
+    scramble(single, 99);
+    Vertex v[4];
+    Triangle t[2];
+    quad_triangles(q, c.diffuse, v, t);
+    draw_triangles(batch, t, 2, s);
+    for (const Triangle& one : t) draw_triangle(single, *one.a, *one.b, *one.c, s);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 32; ++x)
+        ASSERT_EQ(batch.raw(x, y), single.raw(x, y))
+            << c.name << ": quad " << &q - shapes << " at " << x << "," << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Batch,
+    ::testing::Values(
+        BatchCase{"sprite 32 on 32", Format::X8R8G8B8, true, Format::A8R8G8B8, 16, 8, kOpModulate, kArgDiffuse,
+                  kOpModulate, 0xFFFFFFFF, true, kAddressClamp},
+        BatchCase{"sprite tinted onto alpha target", Format::A8R8G8B8, true, Format::A8R8G8B8, 16, 8, kOpModulate,
+                  kArgDiffuse, kOpModulate, 0xC0FF8040, true, kAddressWrap},
+        BatchCase{"opaque X8 texture", Format::X8R8G8B8, true, Format::X8R8G8B8, 8, 8, kOpSelectArg1, kArgDiffuse,
+                  kOpSelectArg1, 0xFFFFFFFF, false, kAddressWrap},
+        BatchCase{"16 on 16 keyed", Format::A1R5G5B5, true, Format::A1R5G5B5, 16, 16, kOpModulate, kArgDiffuse,
+                  kOpModulate, 0xFFFFFFFF, true, kAddressClamp},
+        BatchCase{"16 on 565 tinted", Format::R5G6B5, true, Format::A1R5G5B5, 16, 8, kOpModulate, kArgDiffuse,
+                  kOpModulate, 0x80808080, true, kAddressWrap},
+        BatchCase{"32 texture on 565", Format::R5G6B5, true, Format::A8R8G8B8, 16, 8, kOpModulate, kArgDiffuse,
+                  kOpSelectArg1, 0xFFFFFFFF, true, kAddressWrap},
+        BatchCase{"565 texture on X1", Format::X1R5G5B5, true, Format::R5G6B5, 8, 16, kOpSelectArg1, kArgDiffuse,
+                  kOpSelectArg1, 0xFFFFFFFF, false, kAddressClamp},
+        BatchCase{"odd texture size", Format::X8R8G8B8, true, Format::A8R8G8B8, 10, 6, kOpModulate, kArgDiffuse,
+                  kOpModulate, 0xFFFFFFFF, true, kAddressWrap},
+        BatchCase{"fade 32", Format::X8R8G8B8, true, Format::A8R8G8B8, 8, 8, kOpSelectArg2, kArgDiffuse,
+                  kOpSelectArg2, 0x60000000, true, kAddressWrap},
+        BatchCase{"fade 565", Format::R5G6B5, false, Format::A8R8G8B8, 1, 1, kOpSelectArg2, kArgDiffuse,
+                  kOpSelectArg2, 0x9F204080, true, kAddressWrap},
+        BatchCase{"fade A1", Format::A1R5G5B5, false, Format::A8R8G8B8, 1, 1, kOpSelectArg2, kArgDiffuse,
+                  kOpSelectArg2, 0xFF102030, true, kAddressWrap},
+        BatchCase{"tfactor fill X1", Format::X1R5G5B5, false, Format::A8R8G8B8, 1, 1, kOpSelectArg2, kArgTFactor,
+                  kOpSelectArg2, 0xFFFFFFFF, true, kAddressWrap},
+        BatchCase{"opaque fill A8", Format::A8R8G8B8, false, Format::A8R8G8B8, 1, 1, kOpDisable, kArgDiffuse,
+                  kOpDisable, 0x40302010, false, kAddressWrap}),
+    case_name<BatchCase>);
+
 }  // namespace

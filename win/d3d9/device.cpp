@@ -506,12 +506,12 @@ HRESULT Device::read_vertex(UINT index, winpixel::Vertex& vertex) const {
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) {
   if (!in_scene_ || !stream_ || !render_target_) return D3DERR_INVALIDCALL;
   UINT needed = type == D3DPT_TRIANGLELIST ? count * 3 : count + 2;
-  std::vector<winpixel::Vertex> vertices(needed);
+  vertices_.resize(needed);
   for (UINT i = 0; i < needed; ++i) {
-    HRESULT hr = read_vertex(start + i, vertices[i]);
+    HRESULT hr = read_vertex(start + i, vertices_[i]);
     if (FAILED(hr)) return hr;
   }
-  return draw(type, vertices, count);
+  return draw(type, count);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base, UINT, UINT, UINT start, UINT count) {
@@ -520,18 +520,19 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base, UINT, UINT
   const std::vector<uint8_t>& bytes = indices_->bytes();
   size_t width = indices_->format() == D3DFMT_INDEX16 ? 2 : 4;
   if ((size_t(start) + needed) * width > bytes.size()) return D3DERR_INVALIDCALL;
-  std::vector<winpixel::Vertex> vertices(needed);
+  vertices_.resize(needed);
   for (UINT i = 0; i < needed; ++i) {
     uint32_t index = winpixel::load(bytes.data() + (size_t(start) + i) * width, int(width));
     int64_t vertex = int64_t(base) + index;
     if (vertex < 0) return D3DERR_INVALIDCALL;
-    HRESULT hr = read_vertex(UINT(vertex), vertices[i]);
+    HRESULT hr = read_vertex(UINT(vertex), vertices_[i]);
     if (FAILED(hr)) return hr;
   }
-  return draw(type, vertices, count);
+  return draw(type, count);
 }
 
-HRESULT Device::draw(D3DPRIMITIVETYPE type, const std::vector<winpixel::Vertex>& v, UINT count) {
+HRESULT Device::draw(D3DPRIMITIVETYPE type, UINT count) {
+  const std::vector<winpixel::Vertex>& v = vertices_;
   if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN) {
     std::fprintf(stderr, "d3d9: primitive type %d is not drawn by the stand-in\n", int(type));
     return E_NOTIMPL;
@@ -559,7 +560,7 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, const std::vector<winpixel::Vertex>&
   state.src_blend = int(render_states_[D3DRS_SRCBLEND]);
   state.dst_blend = int(render_states_[D3DRS_DESTBLEND]);
   DWORD cull = render_states_[D3DRS_CULLMODE];
-  winpixel::Surface& target = render_target_->pixels();
+  triangles_.clear();
   for (UINT i = 0; i < count; ++i) {
     const winpixel::Vertex *a, *b, *c;
     if (type == D3DPT_TRIANGLELIST) {
@@ -574,8 +575,9 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, const std::vector<winpixel::Vertex>&
     // On screen (y down) a positive area is clockwise.
     double area = (double(b->x) - a->x) * (double(c->y) - a->y) - (double(c->x) - a->x) * (double(b->y) - a->y);
     if ((cull == D3DCULL_CCW && area < 0) || (cull == D3DCULL_CW && area > 0)) continue;
-    winpixel::draw_triangle(target, *a, *b, *c, state);
+    triangles_.push_back({a, b, c});
   }
+  winpixel::draw_triangles(render_target_->pixels(), triangles_.data(), triangles_.size(), state);
   return D3D_OK;
 }
 
@@ -603,8 +605,8 @@ HRESULT Device::draw_sprites(const std::vector<SpriteQuad>& quads, bool alpha_bl
     float x = q.x - 0.5f, y = q.y - 0.5f;
     winpixel::Vertex tl{x, y, 0, 1, q.color, u0, v0}, bl{x, y + h, 0, 1, q.color, u0, v1};
     winpixel::Vertex tr{x + w, y, 0, 1, q.color, u1, v0}, br{x + w, y + h, 0, 1, q.color, u1, v1};
-    winpixel::draw_triangle(render_target_->pixels(), tl, bl, tr, state);
-    winpixel::draw_triangle(render_target_->pixels(), bl, tr, br, state);
+    const winpixel::Triangle halves[2] = {{&tl, &bl, &tr}, {&bl, &tr, &br}};
+    winpixel::draw_triangles(render_target_->pixels(), halves, 2, state);
   }
   return D3D_OK;
 }

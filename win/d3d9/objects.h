@@ -212,7 +212,7 @@ class Device final : public wincom::Unknown<IDirect3DDevice9> {
   enum Status { kOk, kLost, kNotReset };
   HRESULT apply_parameters(D3DPRESENT_PARAMETERS& params);
   void default_states();
-  HRESULT draw(D3DPRIMITIVETYPE type, const std::vector<winpixel::Vertex>& vertices, UINT count);
+  HRESULT draw(D3DPRIMITIVETYPE type, UINT count);  // of vertices_
   HRESULT read_vertex(UINT index, winpixel::Vertex& vertex) const;
   HWND window() const;
 
@@ -235,6 +235,9 @@ class Device final : public wincom::Unknown<IDirect3DDevice9> {
   HRESULT created_ = D3D_OK;
   Status status_ = kOk;
   int lost_answers_ = 0;
+  // The vertices and triangles of the draw under way, kept to spare an allocation per draw.
+  std::vector<winpixel::Vertex> vertices_;
+  std::vector<winpixel::Triangle> triangles_;
 };
 
 }  // namespace wind3d

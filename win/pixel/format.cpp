@@ -1,28 +1,14 @@
 #include "pixel/format.h"
 
+#include <mutex>
+
 namespace winpixel {
-namespace {
-
-const Channels kP8{0, 0, 0, 0, 0, 0, 0, 0};
-const Channels kR5G6B5{11, 5, 0, 16, 31, 63, 31, 0};
-const Channels kA1R5G5B5{10, 5, 0, 15, 31, 31, 31, 1};
-const Channels kX1R5G5B5{10, 5, 0, 15, 31, 31, 31, 0};
-const Channels k888{16, 8, 0, 24, 255, 255, 255, 0};
-const Channels kA8R8G8B8{16, 8, 0, 24, 255, 255, 255, 255};
-
-}  // namespace
-
 const Channels& channels(Format format) {
-  switch (format) {
-    case Format::P8: return kP8;
-    case Format::R5G6B5: return kR5G6B5;
-    case Format::A1R5G5B5: return kA1R5G5B5;
-    case Format::X1R5G5B5: return kX1R5G5B5;
-    case Format::R8G8B8:
-    case Format::X8R8G8B8: return k888;
-    case Format::A8R8G8B8: return kA8R8G8B8;
-  }
-  return kP8;
+  static constexpr Channels kTable[] = {channels_of(Format::P8),       channels_of(Format::R5G6B5),
+                                        channels_of(Format::A1R5G5B5), channels_of(Format::X1R5G5B5),
+                                        channels_of(Format::R8G8B8),   channels_of(Format::X8R8G8B8),
+                                        channels_of(Format::A8R8G8B8)};
+  return kTable[int(format)];
 }
 
 int bits_per_pixel(Format format) {
@@ -55,6 +41,23 @@ const uint32_t* decode_table(Format format) {
     case Format::X1R5G5B5: return x1r5g5b5;
     default: return nullptr;
   }
+}
+
+const uint16_t* convert_table(Format from, Format to) {
+  auto slot = [](Format f) {
+    return f == Format::R5G6B5 ? 0 : f == Format::A1R5G5B5 ? 1 : f == Format::X1R5G5B5 ? 2 : -1;
+  };
+  const int i = slot(from), j = slot(to);
+  if (i < 0 || j < 0) return nullptr;
+  static std::mutex mutex;
+  static const uint16_t* tables[3][3] = {};
+  std::lock_guard lock(mutex);
+  if (!tables[i][j]) {
+    auto* table = new uint16_t[65536];
+    for (uint32_t v = 0; v < 65536; ++v) table[v] = uint16_t(encode(to, decode(from, v)));
+    tables[i][j] = table;
+  }
+  return tables[i][j];
 }
 
 uint32_t decode(Format format, uint32_t raw, const uint32_t* palette) {

@@ -25,6 +25,17 @@ struct Channels {
   int max_r, max_g, max_b, max_a;  // 0: the format has no such channel
 };
 
+constexpr Channels channels_of(Format format) {
+  switch (format) {
+    case Format::R5G6B5: return {11, 5, 0, 16, 31, 63, 31, 0};
+    case Format::A1R5G5B5: return {10, 5, 0, 15, 31, 31, 31, 1};
+    case Format::X1R5G5B5: return {10, 5, 0, 15, 31, 31, 31, 0};
+    case Format::R8G8B8:
+    case Format::X8R8G8B8: return {16, 8, 0, 24, 255, 255, 255, 0};
+    case Format::A8R8G8B8: return {16, 8, 0, 24, 255, 255, 255, 255};
+    default: return {0, 0, 0, 0, 0, 0, 0, 0};
+  }
+}
 const Channels& channels(Format format);
 int bits_per_pixel(Format format);
 inline int bytes_per_pixel(Format format) { return bits_per_pixel(format) / 8; }
@@ -40,6 +51,9 @@ uint32_t encode(Format format, uint32_t argb, const uint32_t* palette = nullptr)
 
 // The ARGB colour of every value of a 16-bit format, as decode gives it (null for others).
 const uint32_t* decode_table(Format format);
+// Every value of a 16-bit format converted to another (or the same) 16-bit format through its
+// ARGB colour, as encode(to, decode(from, v)) gives it (null for other formats).
+const uint16_t* convert_table(Format from, Format to);
 
 inline uint32_t load(const uint8_t* p, int bytes) {
   switch (bytes) {

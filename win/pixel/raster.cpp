@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
+#include "pixel/span.h"
 
 namespace winpixel {
 namespace {
@@ -62,19 +62,59 @@ Plane make_plane(const Vertex& a, const Vertex& b, const Vertex& c, double fa, d
   return {fa, ddx, ddy};
 }
 
-uint32_t modulate(uint32_t x, uint32_t y) {
-  return modulate8(x >> 24, y >> 24) << 24 | modulate8((x >> 16) & 0xFF, (y >> 16) & 0xFF) << 16 |
-         modulate8((x >> 8) & 0xFF, (y >> 8) & 0xFF) << 8 | modulate8(x & 0xFF, y & 0xFF);
-}
+constexpr double kFix = 4294967296.0;
 
-uint32_t apply(int op, uint32_t arg1, uint32_t arg2, uint32_t current) {
-  switch (op) {
-    case kOpSelectArg1: return arg1;
-    case kOpSelectArg2: return arg2;
-    case kOpModulate: return modulate(arg1, arg2);
-    default: return current;
+// What a triangle's rows are computed from: its vertices turned clockwise, its edges, the texel
+// co-ordinate planes and the rows it may cover.
+struct Setup {
+  const Vertex *a, *b, *c;
+  Edge edges[3];
+  double area2;  // twice the area, positive
+  Plane pu, pv;
+  Rect clip;
+  int y0, y1;
+
+  bool make(const Surface& target, const Vertex& a0, const Vertex& b0, const Vertex& c0, const DrawState& s) {
+    a = &a0, b = &b0, c = &c0;
+    area2 = (double(b->x) - a->x) * (double(c->y) - a->y) - (double(c->x) - a->x) * (double(b->y) - a->y);
+    if (area2 == 0 || !std::isfinite(area2)) return false;
+    if (area2 < 0) {
+      std::swap(b, c);
+      area2 = -area2;
+    }
+    edges[0] = make_edge(*a, *b, *c);
+    edges[1] = make_edge(*b, *c, *a);
+    edges[2] = make_edge(*c, *a, *b);
+    clip = intersect(s.clip, target.bounds());
+    y0 = std::max(clip.top, int(std::ceil(std::min({a->y, b->y, c->y}))));
+    y1 = std::min(clip.bottom - 1, int(std::floor(std::max({a->y, b->y, c->y}))));
+    const int tw = s.texture ? s.texture->width() : 1;
+    const int th = s.texture ? s.texture->height() : 1;
+    pu = make_plane(*a, *b, *c, double(a->u) * tw, double(b->u) * tw, double(c->u) * tw, area2);
+    pv = make_plane(*a, *b, *c, double(a->v) * th, double(b->v) * th, double(c->v) * th, area2);
+    return y0 <= y1;
   }
-}
+};
+
+// The pixels of row y inside the triangle, [lo, hi), with the texel co-ordinates at lo in 32.32
+// fixed point.
+struct Span {
+  int lo, hi;
+  double rx, ry;
+  int64_t u, v;
+
+  bool make(const Setup& t, int y) {
+    lo = t.clip.left;
+    hi = t.clip.right;
+    for (const Edge& e : t.edges) span_of(e, y, lo, hi);
+    if (lo >= hi) return false;
+    rx = lo - t.a->x;
+    ry = y - t.a->y;
+    u = int64_t(std::llround((t.pu.base + t.pu.ddx * rx + t.pu.ddy * ry) * kFix));
+    v = int64_t(std::llround((t.pv.base + t.pv.ddx * rx + t.pv.ddy * ry) * kFix));
+    return true;
+  }
+};
 
 uint32_t factor(int blend, uint32_t src_alpha) {
   switch (blend) {
@@ -94,187 +134,37 @@ uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t fs, uint32_t fd) {
   return out;
 }
 
-// Source-alpha blending of two 32-bit pixels, two channels at a time; per channel exactly
-// (s x a + d x (255 - a) + 127) / 255, which ((x + 128) + ((x + 128) >> 8)) >> 8 computes.
-inline uint32_t blend_src_alpha(uint32_t src, uint32_t dst) {
-  uint32_t a = src >> 24, ia = 255 - a;
-  uint32_t rb = (src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * ia + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((src >> 8) & 0xFF00FFu) * a + ((dst >> 8) & 0xFF00FFu) * ia + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
-}
-
-// The stage's result for one texel when every other argument is the same over the triangle.
-struct FlatStage {
-  int color_op, alpha_op;
-  int color_arg1, color_arg2, alpha_arg1, alpha_arg2;
-  uint32_t diffuse, tfactor;
-  uint32_t arg(int which, uint32_t texel) const {
-    return which == kArgTexture ? texel : which == kArgTFactor ? tfactor : diffuse;
-  }
-  uint32_t operator()(uint32_t texel) const {
-    if (color_op == kOpDisable) return diffuse;
-    uint32_t color = apply(color_op, arg(color_arg1, texel), arg(color_arg2, texel), diffuse);
-    uint32_t alpha = apply(alpha_op, arg(alpha_arg1, texel), arg(alpha_arg2, texel), diffuse);
-    return (color & 0xFFFFFFu) | (alpha & 0xFF000000u);
-  }
-};
-
-int wrap(int t, int size, int mode) {
-  if (unsigned(t) < unsigned(size)) return t;
-  if (mode == kAddressClamp) return t < 0 ? 0 : size - 1;
-  t %= size;
-  return t < 0 ? t + size : t;
-}
-
-}  // namespace
-
-void draw_triangle(Surface& target, const Vertex& a0, const Vertex& b0, const Vertex& c0, const DrawState& s) {
-  const Vertex* a = &a0;
-  const Vertex* b = &b0;
-  const Vertex* c = &c0;
-  double area2 = (double(b->x) - a->x) * (double(c->y) - a->y) - (double(c->x) - a->x) * (double(b->y) - a->y);
-  if (area2 == 0 || !std::isfinite(area2)) return;
-  if (area2 < 0) {
-    std::swap(b, c);
-    area2 = -area2;
-  }
-  const Edge edges[3] = {make_edge(*a, *b, *c), make_edge(*b, *c, *a), make_edge(*c, *a, *b)};
-
-  Rect clip = intersect(s.clip, target.bounds());
-  double ymin = std::min({a->y, b->y, c->y});
-  double ymax = std::max({a->y, b->y, c->y});
-  int y0 = std::max(clip.top, int(std::ceil(ymin)));
-  int y1 = std::min(clip.bottom - 1, int(std::floor(ymax)));
-  if (y0 > y1) return;
-
-  const Surface* tex = s.texture;
-  const int tw = tex ? tex->width() : 1;
-  const int th = tex ? tex->height() : 1;
-  const Plane pu = make_plane(*a, *b, *c, double(a->u) * tw, double(b->u) * tw, double(c->u) * tw, area2);
-  const Plane pv = make_plane(*a, *b, *c, double(a->v) * th, double(b->v) * th, double(c->v) * th, area2);
+// Every pixel decided on its own: shaded diffuse colours, 24-bit and palettised formats, and
+// blend factors other than source alpha.
+void draw_general(Surface& target, const Setup& t, const DrawState& s) {
+  const Vertex* a = t.a;
+  const Vertex* b = t.b;
+  const Vertex* c = t.c;
+  const Plane pu = t.pu;
   const bool flat = a->diffuse == b->diffuse && a->diffuse == c->diffuse;
   Plane pd[4];
   for (int k = 0; k < 4; ++k) {
     int shift = 8 * k;
     pd[k] = make_plane(*a, *b, *c, (a->diffuse >> shift) & 0xFF, (b->diffuse >> shift) & 0xFF,
-                       (c->diffuse >> shift) & 0xFF, area2);
+                       (c->diffuse >> shift) & 0xFF, t.area2);
   }
+  const Surface* tex = s.texture;
+  const int tw = tex ? tex->width() : 1;
+  const int th = tex ? tex->height() : 1;
   const bool tex32 = tex && (tex->format() == Format::A8R8G8B8 || tex->format() == Format::X8R8G8B8);
   const uint32_t tex_or = tex && tex->format() == Format::X8R8G8B8 ? 0xFF000000u : 0;
   const bool dst32 = target.bytes() == 4;
   const bool dst_alpha = has_alpha(target.format());
   const bool needs_texture = tex && (s.color_arg1 == kArgTexture || s.color_arg2 == kArgTexture ||
                                      s.alpha_arg1 == kArgTexture || s.alpha_arg2 == kArgTexture);
-  constexpr double kFix = 4294967296.0;
-
-  // The pixels of row y inside the triangle, [lo, hi), with the texel co-ordinates at lo in
-  // 32.32 fixed point and their steps per pixel.
-  struct Span {
-    int lo, hi;
-    double rx, ry;
-    int64_t u, v, du, dv;
-  };
-  auto span_at = [&](int y, Span& sp) {
-    sp.lo = clip.left;
-    sp.hi = clip.right;
-    for (const Edge& e : edges) span_of(e, y, sp.lo, sp.hi);
-    if (sp.lo >= sp.hi) return false;
-    sp.rx = sp.lo - a->x;
-    sp.ry = y - a->y;
-    sp.u = int64_t(std::llround((pu.base + pu.ddx * sp.rx + pu.ddy * sp.ry) * kFix));
-    sp.v = int64_t(std::llround((pv.base + pv.ddx * sp.rx + pv.ddy * sp.ry) * kFix));
-    sp.du = int64_t(std::llround(pu.ddx * kFix));
-    sp.dv = int64_t(std::llround(pv.ddx * kFix));
-    return true;
-  };
-
-  // The common case, drawn without per-pixel choices: one diffuse colour, 16- or 32-bit texture
-  // and target, opaque or source-alpha blending, stage arguments that are texels or constants.
-  // 16-bit pixels are read through a table of their 8-bit colours and written back by the same
-  // conversion as everywhere else.
-  const bool plain_blend = !s.blend || (s.src_blend == kBlendSrcAlpha && s.dst_blend == kBlendInvSrcAlpha);
-  const bool dst16 = target.bytes() == 2;
-  const bool tex16 = tex && tex->bytes() == 2;
-  if (flat && (dst32 || dst16) && plain_blend && (!needs_texture || tex32 || tex16)) {
-    const FlatStage stage{s.color_op,   s.alpha_op,   s.color_arg1, s.color_arg2,
-                          s.alpha_arg1, s.alpha_arg2, a->diffuse,   s.tfactor};
-    // A white diffuse modulated with the texture (or selected away) leaves the texel as it is.
-    const bool texel_itself = needs_texture && s.color_op != kOpDisable &&
-                              stage(0x12345678u) == 0x12345678u && stage(0xFEDCBA98u) == 0xFEDCBA98u;
-    const uint32_t constant = stage(0xFFFFFFFFu);
-    const uint32_t* tex_colors = tex16 ? decode_table(tex->format()) : nullptr;
-    const uint32_t* dst_colors = dst16 ? decode_table(target.format()) : nullptr;
-    const Channels dc = channels(target.format());
-    const uint32_t sor = dst_alpha ? 0 : 0xFF000000u;
-    Span sp;
-    for (int y = y0; y <= y1; ++y) {
-      if (!span_at(y, sp)) continue;
-      uint8_t* row = target.row(y) + sp.lo * target.bytes();
-      const int n = sp.hi - sp.lo;
-      int64_t u = sp.u, v = sp.v;
-      const int64_t du = sp.du, dv = sp.dv;
-      // A span that stays on one texture row and inside its width needs no wrapping per pixel.
-      const int tx_first = int(u >> 32), tx_last = int((u + du * (n - 1)) >> 32);
-      const bool one_row = dv == 0 && tx_first >= 0 && tx_first < tw && tx_last >= 0 && tx_last < tw;
-      auto run = [&](auto blend, auto itself, auto textured, auto wide_target, auto wide_texture) {
-        const uint8_t* texrow = textured ? tex->row(wrap(int(v >> 32), th, s.address_v)) : nullptr;
-        for (int i = 0; i < n; ++i, u += du) {
-          uint32_t src = constant;
-          if (textured) {
-            const uint8_t* r = texrow;
-            int tx;
-            if (one_row) {
-              tx = int(u >> 32);
-            } else {
-              r = tex->row(wrap(int(v >> 32), th, s.address_v));
-              tx = wrap(int(u >> 32), tw, s.address_u);
-              v += dv;
-            }
-            uint32_t texel = wide_texture ? reinterpret_cast<const uint32_t*>(r)[tx] | tex_or
-                                          : tex_colors[reinterpret_cast<const uint16_t*>(r)[tx]];
-            src = itself ? texel : stage(texel);
-          }
-          if (wide_target) {
-            uint32_t* q = reinterpret_cast<uint32_t*>(row) + i;
-            *q = blend ? blend_src_alpha(src, *q | sor) : src | sor;
-          } else {
-            uint16_t* q = reinterpret_cast<uint16_t*>(row) + i;
-            uint32_t out = blend ? blend_src_alpha(src, dst_colors[*q]) : src;
-            *q = uint16_t(to_channel((out >> 16) & 0xFF, dc.max_r) << dc.shift_r |
-                          to_channel((out >> 8) & 0xFF, dc.max_g) << dc.shift_g |
-                          to_channel(out & 0xFF, dc.max_b) << dc.shift_b |
-                          (dc.max_a ? to_channel(out >> 24, dc.max_a) << dc.shift_a : 0));
-          }
-        }
-      };
-      // Each combination of the choices above gets a loop of its own.
-      auto with_texture = [&](auto blend, auto itself, auto wide_target) {
-        if (!needs_texture) run(blend, itself, std::false_type(), wide_target, std::true_type());
-        else if (tex32) run(blend, itself, std::true_type(), wide_target, std::true_type());
-        else run(blend, itself, std::true_type(), wide_target, std::false_type());
-      };
-      auto with_target = [&](auto blend, auto itself) {
-        if (dst32) with_texture(blend, itself, std::true_type());
-        else with_texture(blend, itself, std::false_type());
-      };
-      auto with_itself = [&](auto blend) {
-        if (texel_itself) with_target(blend, std::true_type());
-        else with_target(blend, std::false_type());
-      };
-      if (s.blend) with_itself(std::true_type());
-      else with_itself(std::false_type());
-    }
-    return;
-  }
-
+  const int64_t du = int64_t(std::llround(pu.ddx * kFix));
+  const int64_t dv = int64_t(std::llround(t.pv.ddx * kFix));
+  Stage stage(s, a->diffuse);
   Span sp;
-  for (int y = y0; y <= y1; ++y) {
-    if (!span_at(y, sp)) continue;
+  for (int y = t.y0; y <= t.y1; ++y) {
+    if (!sp.make(t, y)) continue;
     const int lo = sp.lo, hi = sp.hi;
     int64_t u = sp.u, v = sp.v;
-    const int64_t du = sp.du, dv = sp.dv;
     double d[4];
     for (int k = 0; k < 4; ++k) d[k] = pd[k].base + pd[k].ddx * sp.rx + pd[k].ddy * sp.ry;
     uint8_t* row = target.row(y);
@@ -293,21 +183,8 @@ void draw_triangle(Surface& target, const Vertex& a0, const Vertex& b0, const Ve
         int ty = wrap(int(v >> 32), th, s.address_v);
         texel = tex32 ? reinterpret_cast<const uint32_t*>(tex->row(ty))[tx] | tex_or : tex->argb(tx, ty);
       }
-      auto arg = [&](int which) {
-        switch (which) {
-          case kArgTexture: return texel;
-          case kArgTFactor: return s.tfactor;
-          default: return diffuse;
-        }
-      };
-      uint32_t src;
-      if (s.color_op == kOpDisable) {
-        src = diffuse;
-      } else {
-        uint32_t color = apply(s.color_op, arg(s.color_arg1), arg(s.color_arg2), diffuse);
-        uint32_t alpha = apply(s.alpha_op, arg(s.alpha_arg1), arg(s.alpha_arg2), diffuse);
-        src = (color & 0xFFFFFFu) | (alpha & 0xFF000000u);
-      }
+      stage.diffuse = diffuse;
+      const uint32_t src = stage(texel);
       uint8_t* p = row + x * target.bytes();
       if (!s.blend) {
         if (dst32)
@@ -328,6 +205,111 @@ void draw_triangle(Surface& target, const Vertex& a0, const Vertex& b0, const Ve
         store(p, target.bytes(), encode(target.format(), blend_pixel(src, dst, fs, fd)));
       }
     }
+  }
+}
+
+void draw_spans(Surface& target, const Setup& t, const SpanFill& fill) {
+  const int64_t du = int64_t(std::llround(t.pu.ddx * kFix));
+  const int64_t dv = int64_t(std::llround(t.pv.ddx * kFix));
+  Span sp;
+  for (int y = t.y0; y <= t.y1; ++y)
+    if (sp.make(t, y)) fill.draw(target.row(y) + sp.lo * target.bytes(), sp.hi - sp.lo, sp.u, du, sp.v, dv);
+}
+
+// Positions on a grid of 1/16 pixel, not far off the screen: the edge and plane arithmetic over
+// them is exact in doubles.
+bool on_grid(float p) {
+  double g = double(p) * 16;
+  return std::fabs(p) < 32768 && g == std::floor(g);
+}
+
+// A plane that gives exact values along its axis: no slope across it, and base and slope on
+// grids fine enough for every product and sum in Span::make to be exact and land on 2^-32.
+bool exact_plane(double base, double slope, double across) {
+  auto on = [](double value, double scale) { return value * scale == std::floor(value * scale); };
+  return across == 0 && std::fabs(slope) <= 256 && on(slope, 65536) && std::fabs(base) < 16777216 &&
+         on(base, 16777216);
+}
+
+// One axis of a texture mapping that both triangles of a rectangle share: the value at screen
+// position p is base + slope x (p - origin), exactly.
+struct Axis {
+  double base, slope, origin;
+  int64_t at(int p) const { return int64_t(std::llround((base + slope * (p - origin)) * kFix)); }
+  int64_t step() const { return int64_t(std::llround(slope * kFix)); }
+};
+
+bool shared_axis(double base1, double slope1, double across1, float origin1, double base2, double slope2,
+                 double across2, float origin2, Axis& axis) {
+  if (!exact_plane(base1, slope1, across1) || !exact_plane(base2, slope2, across2) || slope1 != slope2 ||
+      base1 + slope1 * (double(origin2) - origin1) != base2)
+    return false;
+  axis = {base1, slope1, origin1};
+  return true;
+}
+
+// Draws the triangles as one rectangle when together they are exactly an axis-aligned rectangle
+// of pixels with an axis-aligned texture mapping, whose rows the general path would draw with
+// the same texels: vertices on the 1/16 grid (so the edge tests are exact and the diagonal gives
+// each of its pixels to exactly one triangle) and exact texel co-ordinate planes shared by both.
+bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, const DrawState& s, SpanFill& fill) {
+  const Vertex* v[6] = {t1.a, t1.b, t1.c, t2.a, t2.b, t2.c};
+  for (const Vertex* p : v)
+    if (!on_grid(p->x) || !on_grid(p->y) || p->diffuse != v[0]->diffuse) return false;
+  auto [left, right] = std::minmax({v[0]->x, v[1]->x, v[2]->x, v[3]->x, v[4]->x, v[5]->x});
+  auto [top, bottom] = std::minmax({v[0]->y, v[1]->y, v[2]->y, v[3]->y, v[4]->y, v[5]->y});
+  // Each triangle takes three corners; the corners they leave out must be opposite.
+  int corners[2] = {0, 0};
+  for (int i = 0; i < 6; ++i) {
+    if ((v[i]->x != left && v[i]->x != right) || (v[i]->y != top && v[i]->y != bottom)) return false;
+    corners[i / 3] |= 1 << ((v[i]->x == right) | (v[i]->y == bottom) << 1);
+  }
+  int missing[2];
+  for (int k = 0; k < 2; ++k) {
+    if (__builtin_popcount(corners[k]) != 3) return false;
+    missing[k] = __builtin_ctz(~corners[k] & 15);
+  }
+  if ((missing[0] ^ missing[1]) != 3) return false;
+  if (!fill.prepare(target, s, v[0]->diffuse)) return false;
+  Axis au{0, 0, 0}, av{0, 0, 0};
+  if (fill.reads_texture()) {
+    Setup k1, k2;
+    if (!k1.make(target, *t1.a, *t1.b, *t1.c, s) || !k2.make(target, *t2.a, *t2.b, *t2.c, s)) return false;
+    if (!shared_axis(k1.pu.base, k1.pu.ddx, k1.pu.ddy, k1.a->x, k2.pu.base, k2.pu.ddx, k2.pu.ddy, k2.a->x, au) ||
+        !shared_axis(k1.pv.base, k1.pv.ddy, k1.pv.ddx, k1.a->y, k2.pv.base, k2.pv.ddy, k2.pv.ddx, k2.a->y, av))
+      return false;
+  }
+  // Top-left fill: a pixel centre on the left or top edge is inside, on the right or bottom not.
+  const Rect clip = intersect(s.clip, target.bounds());
+  const int x0 = std::max(clip.left, int(std::ceil(left))), x1 = std::min(clip.right, int(std::ceil(right)));
+  const int y0 = std::max(clip.top, int(std::ceil(top))), y1 = std::min(clip.bottom, int(std::ceil(bottom)));
+  if (x0 >= x1) return true;
+  const int64_t u = au.at(x0), du = au.step();
+  for (int y = y0; y < y1; ++y) fill.draw(target.row(y) + x0 * target.bytes(), x1 - x0, u, du, av.at(y), 0);
+  return true;
+}
+
+}  // namespace
+
+void draw_triangle(Surface& target, const Vertex& a, const Vertex& b, const Vertex& c, const DrawState& s) {
+  Setup t;
+  if (!t.make(target, a, b, c, s)) return;
+  SpanFill fill;
+  if (a.diffuse == b.diffuse && a.diffuse == c.diffuse && fill.prepare(target, s, a.diffuse))
+    draw_spans(target, t, fill);
+  else
+    draw_general(target, t, s);
+}
+
+void draw_triangles(Surface& target, const Triangle* triangles, size_t count, const DrawState& s) {
+  SpanFill fill;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 1 < count && draw_rectangle(target, triangles[i], triangles[i + 1], s, fill)) {
+      ++i;
+      continue;
+    }
+    const Triangle& t = triangles[i];
+    draw_triangle(target, *t.a, *t.b, *t.c, s);
   }
 }
 

@@ -12,6 +12,7 @@
 // - Blending: out = (src x srcfactor + dst x dstfactor + 127) / 255 per channel, alpha included,
 //   so source-alpha blending also blends the destination's alpha.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "pixel/surface.h"
@@ -42,6 +43,14 @@ struct DrawState {
 };
 
 void draw_triangle(Surface& target, const Vertex& a, const Vertex& b, const Vertex& c, const DrawState& state);
+
+struct Triangle {
+  const Vertex *a, *b, *c;
+};
+
+// Draws the triangles in order, as draw_triangle would one by one; two in a row that make up an
+// axis-aligned rectangle (a quad as sprites and fills draw it) are drawn together in one pass.
+void draw_triangles(Surface& target, const Triangle* triangles, size_t count, const DrawState& state);
 
 inline uint32_t modulate8(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
 

@@ -66,6 +66,15 @@ struct Axis {
   bool unscaled() const { return src_count == count; }
 };
 
+// A keyed run of raw pixels of one format: values inside the key are skipped.
+template <class Pixel>
+void copy_keyed(uint8_t* dst, const uint8_t* src, int n, const ColorKey& key) {
+  auto* d = reinterpret_cast<Pixel*>(dst);
+  const auto* s = reinterpret_cast<const Pixel*>(src);
+  for (int j = 0; j < n; ++j)
+    if (s[j] < key.low || s[j] > key.high) d[j] = s[j];
+}
+
 }  // namespace
 
 void blit(Surface& target, Rect dst_rect, const Surface& source, Rect src_rect, const ColorKey* key) {
@@ -76,19 +85,25 @@ void blit(Surface& target, Rect dst_rect, const Surface& source, Rect src_rect, 
   const bool same_format = target.format() == source.format();
   const int db = target.bytes();
   const int sb = source.bytes();
-  const bool straight = same_format && !key && ax.dst_step == 1 && ax.src_step == 1 && ax.unscaled();
+  const bool forward = same_format && ax.dst_step == 1 && ax.src_step == 1 && ax.unscaled() && (!key || db != 3);
+  const bool straight = forward && !key;
   for (int i = 0; i < ay.count; ++i) {
     int dy = ay.dst(i);
     int sy = ay.src(i);
     if (dy < 0 || dy >= target.height() || sy < 0 || sy >= source.height()) continue;
     uint8_t* drow = target.row(dy);
     const uint8_t* srow = source.row(sy);
-    if (straight) {
+    if (forward) {
       // Clip the run to both surfaces and copy it at once.
       int j0 = std::max({0, -ax.dst_start, -ax.src_start});
       int j1 = std::min({ax.count, target.width() - ax.dst_start, source.width() - ax.src_start});
-      if (j1 > j0)
-        std::memmove(drow + (ax.dst_start + j0) * db, srow + (ax.src_start + j0) * sb, size_t(j1 - j0) * db);
+      if (j1 <= j0) continue;
+      uint8_t* d = drow + (ax.dst_start + j0) * db;
+      const uint8_t* s = srow + (ax.src_start + j0) * sb;
+      if (straight) std::memmove(d, s, size_t(j1 - j0) * db);
+      else if (db == 1) copy_keyed<uint8_t>(d, s, j1 - j0, *key);
+      else if (db == 2) copy_keyed<uint16_t>(d, s, j1 - j0, *key);
+      else copy_keyed<uint32_t>(d, s, j1 - j0, *key);
       continue;
     }
     for (int j = 0; j < ax.count; ++j) {
@@ -107,11 +122,25 @@ void blit(Surface& target, Rect dst_rect, const Surface& source, Rect src_rect, 
 std::vector<uint32_t> to_xrgb(const Surface& surface) {
   std::vector<uint32_t> out(size_t(surface.width()) * surface.height());
   uint32_t* o = out.data();
+  // Palettised and 16-bit pixels are read through a table of their colours.
+  Palette palette;
+  const uint32_t* colors = decode_table(surface.format());
+  if (surface.format() == Format::P8) {
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = decode(Format::P8, i, surface.palette_data());
+    colors = palette.data();
+  }
   for (int y = 0; y < surface.height(); ++y) {
     const uint8_t* r = surface.row(y);
     if (surface.format() == Format::X8R8G8B8 || surface.format() == Format::A8R8G8B8) {
       const uint32_t* p = reinterpret_cast<const uint32_t*>(r);
       for (int x = 0; x < surface.width(); ++x) *o++ = p[x] | 0xFF000000u;
+    } else if (colors) {
+      if (surface.bytes() == 1) {
+        for (int x = 0; x < surface.width(); ++x) *o++ = colors[r[x]];
+      } else {
+        const uint16_t* p = reinterpret_cast<const uint16_t*>(r);
+        for (int x = 0; x < surface.width(); ++x) *o++ = colors[p[x]] | 0xFF000000u;
+      }
     } else {
       for (int x = 0; x < surface.width(); ++x) *o++ = surface.argb(x, y) | 0xFF000000u;
     }
