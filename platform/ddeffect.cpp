@@ -44,6 +44,21 @@ void TakeScreenCopy() {
 
 DWORD Channel(DWORD pixel, int shift, int max) { return (pixel >> shift) & DWORD(max); }
 
+// One step of a fade whose angle runs from `from` to `to`: the first step takes the screen copy,
+// and the angle goes back to `from` once the picture at `to` has been drawn.
+bool StepFade(double& angle, double from, double to, PALETTEENTRY* lpOut, int first, int last, BYTE r, BYTE g,
+              BYTE b, double step, const PALETTEENTRY* lpSource, bool finish) {
+  if (angle == from) TakeScreenCopy();
+  if (finish) angle = to;
+  if (!DrawFadeStep(angle, lpOut, first, last, r, g, b, lpSource)) return false;
+  if (angle != to) {
+    angle = from < to ? std::min(to, angle + step) : std::max(to, angle - step);
+    return false;
+  }
+  angle = from;
+  return true;
+}
+
 }  // namespace
 
 void DDDrawFrame(SURFACEDATA* lpDest, int x, int y, int w, int h, int thickness, DWORD dwPalNum) {
@@ -106,30 +121,14 @@ int DDStripeBlt(SURFACEDATA* lpDest, int x, int y, int w, int h, int strip, int 
 
 bool DDFadeOut(PALETTEENTRY* lpOut, int first, int last, BYTE r, BYTE g, BYTE b, double step,
                const PALETTEENTRY* lpSource, bool finish) {
-  double& angle = lpDTCon ? fadeOutAngleD3D : fadeOutAngleDD;
-  if (angle == 90.0) TakeScreenCopy();
-  if (finish) angle = 0.0;
-  if (!DrawFadeStep(angle, lpOut, first, last, r, g, b, lpSource)) return false;
-  if (angle > 0.0) {
-    angle = std::max(0.0, angle - step);
-    return false;
-  }
-  angle = 90.0;
-  return true;
+  return StepFade(lpDTCon ? fadeOutAngleD3D : fadeOutAngleDD, 90.0, 0.0, lpOut, first, last, r, g, b, step, lpSource,
+                  finish);
 }
 
 bool DDFadeIn(PALETTEENTRY* lpOut, int first, int last, BYTE r, BYTE g, BYTE b, double step,
               const PALETTEENTRY* lpSource, bool finish) {
-  double& angle = lpDTCon ? fadeInAngleD3D : fadeInAngleDD;
-  if (angle == 0.0) TakeScreenCopy();
-  if (finish) angle = 90.0;
-  if (!DrawFadeStep(angle, lpOut, first, last, r, g, b, lpSource)) return false;
-  if (angle < 90.0) {
-    angle = std::min(90.0, angle + step);
-    return false;
-  }
-  angle = 0.0;
-  return true;
+  return StepFade(lpDTCon ? fadeInAngleD3D : fadeInAngleDD, 0.0, 90.0, lpOut, first, last, r, g, b, step, lpSource,
+                  finish);
 }
 
 void DDPalBlend(PALETTEENTRY* lpOut, int first, int last, int weight, BYTE r, BYTE g, BYTE b,
