@@ -232,6 +232,11 @@ bool ClipDestSpan(int& d, int& m, int& s, int& n, int limit) {
 
 bool IsDrawableD3D(const SURFACEDATA* lpSD) { return lpSD && lpSD->lpDT; }
 
+// The DirectDraw surface behind a surface; null when it has none.
+IDirectDrawSurface7* SurfaceDD(const SURFACEDATA* lpSD) {
+  return lpSD && lpSD->lpDDS ? lpSD->lpDDS->lpSurface : nullptr;
+}
+
 }  // namespace
 
 bool SDLock::Lock(SURFACEDATA* lpSD) {
@@ -403,26 +408,26 @@ void DDEndFillBatch() {
 
 int DDBlt(SURFACEDATA* lpDest, int x, int y, int w, int h, SURFACEDATA* lpSrc, int sx, int sy, int flags) {
   if (lpDTCon) return DDBltD3D(lpDest, x, y, w, h, lpSrc, sx, sy, w, h, flags);
-  if (!lpDDCon || !lpDest || !lpSrc || !lpDest->lpDDS || !lpSrc->lpDDS || !lpDest->lpDDS->lpSurface ||
-      !lpSrc->lpDDS->lpSurface)
-    return 0;
+  IDirectDrawSurface7* dest = SurfaceDD(lpDest);
+  IDirectDrawSurface7* src = SurfaceDD(lpSrc);
+  if (!lpDDCon || !dest || !src) return 0;
   int sw = w, sh = h;
   if (!ClipBltRect(lpDest, x, y, w, h, lpSrc, sx, sy, sw, sh)) return 0;
   RECT rect = {sx, sy, sx + sw, sy + sh};
   DWORD trans = DDBLTFAST_WAIT | (flags == DDBLT_COLORKEY ? DDBLTFAST_SRCCOLORKEY : 0);
-  return SUCCEEDED(lpDest->lpDDS->lpSurface->BltFast(DWORD(x), DWORD(y), lpSrc->lpDDS->lpSurface, &rect, trans));
+  return SUCCEEDED(dest->BltFast(DWORD(x), DWORD(y), src, &rect, trans));
 }
 
 int DDBltD3D(SURFACEDATA* lpDest, int x, int y, int w, int h, SURFACEDATA* lpSrc, int sx, int sy, int sw, int sh,
              int flags) {
   if (!lpDTCon) {
-    if (!lpDDCon || !lpDest || !lpSrc || !lpDest->lpDDS || !lpSrc->lpDDS || !lpDest->lpDDS->lpSurface ||
-        !lpSrc->lpDDS->lpSurface)
-      return 0;
+    IDirectDrawSurface7* dest = SurfaceDD(lpDest);
+    IDirectDrawSurface7* src = SurfaceDD(lpSrc);
+    if (!lpDDCon || !dest || !src) return 0;
     if (!ClipBltRect(lpDest, x, y, w, h, lpSrc, sx, sy, sw, sh)) return 0;
-    RECT dst = {x, y, x + w, y + h}, src = {sx, sy, sx + sw, sy + sh};
+    RECT destRect = {x, y, x + w, y + h}, srcRect = {sx, sy, sx + sw, sy + sh};
     DWORD how = DDBLT_WAIT | (flags == DDBLT_COLORKEY ? DDBLT_KEYSRC : 0);
-    return SUCCEEDED(lpDest->lpDDS->lpSurface->Blt(&dst, lpSrc->lpDDS->lpSurface, &src, how, nullptr));
+    return SUCCEEDED(dest->Blt(&destRect, src, &srcRect, how, nullptr));
   }
   if (!lpSrc || !lpDest) return 0;
   MirrorSrcRect(lpSrc, sx, sy, sw, sh);
@@ -555,10 +560,11 @@ bool DDLock(SURFACEDATA* lpSD, DDSURFACEDESC2* lpDesc, void** lplpBits, int bpp)
     TraceLog("D3DではDDLockは未対応");
     return true;
   }
-  if (!lpSD || !lpSD->lpDDS || !lpSD->lpDDS->lpSurface) return false;
+  IDirectDrawSurface7* surface = SurfaceDD(lpSD);
+  if (!surface) return false;
   std::memset(lpDesc, 0, sizeof *lpDesc);
   lpDesc->dwSize = sizeof *lpDesc;
-  if (FAILED(lpSD->lpDDS->lpSurface->Lock(nullptr, lpDesc, DDLOCK_WAIT, nullptr))) return false;
+  if (FAILED(surface->Lock(nullptr, lpDesc, DDLOCK_WAIT, nullptr))) return false;
   if (bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32) *lplpBits = lpDesc->lpSurface;
   return true;
 }
