@@ -18,12 +18,6 @@ DWORD DDColorKey = 0;
 
 namespace {
 
-void CopyName(char* lpDest, const char* lpSrc) {
-  size_t n = SjisPrefixLength(lpSrc, std::strlen(lpSrc), 259);
-  std::memcpy(lpDest, lpSrc, n);
-  lpDest[n] = '\0';
-}
-
 // A bitmap file loaded as a device-independent bitmap, released when it goes.
 class DibFile {
  public:
@@ -97,7 +91,7 @@ bool BeginD3DSurface(SURFACEDATA* lpSD, const char* lpType, const char* lpFile, 
                      int shared) {
   DTDATA* dt = lpSD->lpDT;
   std::strcpy(lpSD->szSurfaceType, lpType);
-  CopyName(lpSD->szFileName, lpFile);
+  CopyBounded(lpSD->szFileName, lpFile, sizeof lpSD->szFileName);
   dt->MemoryType = DTMEMORYTYPE(memoryType);
   // A surface made again without a release first lets go of what it held.
   DDReleaseObject(dt->lpSurface);
@@ -375,7 +369,7 @@ void SURFACEDATA::AllocParts() {
 
 void SurfaceLoadInfo::Set(const char* lpFile, int keyed, int memoryKind, int memoryType, int shared, int indexMap,
                           int optional, int mirrorW, int mirrorH, int emptyW, int emptyH) {
-  CopyName(szFile, lpFile);
+  CopyBounded(szFile, lpFile, sizeof szFile);
   bKeyed = keyed;
   nMemoryKind = memoryKind;
   nMemoryType = memoryType;
@@ -565,7 +559,7 @@ bool CopyBitmap(SURFACEDATA* lpSD, const char* lpFile, int bpp, int indexMap, in
   lpSD->nHeight = lpSD->nTexHeight = dib.Height();
   lpSD->nMirrorW = mirrorW;
   lpSD->nMirrorH = mirrorH;
-  if (lpSD->szFileName != lpFile) CopyName(lpSD->szFileName, lpFile);
+  if (lpSD->szFileName != lpFile) CopyBounded(lpSD->szFileName, lpFile, sizeof lpSD->szFileName);
   if (copied && bpp != 8 && indexMap) return MakePaletteIndexMap(lpSD->lpDDS->lpIndexMap, lpSD);
   return copied;
 }

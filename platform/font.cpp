@@ -219,7 +219,7 @@ bool Font::Create(const char* lpFace, int width, int height, int pitchX, int pit
     desc.Quality = DEFAULT_QUALITY;
     desc.PitchAndFamily = DEFAULT_PITCH;
     // The face field holds 32 bytes with its end mark; a longer name is cut between characters.
-    std::memcpy(desc.FaceName, m_lpFace, SjisPrefixLength(m_lpFace, std::strlen(m_lpFace), LF_FACESIZE - 1));
+    CopyBounded(desc.FaceName, m_lpFace, sizeof desc.FaceName);
     if (FAILED(D3DXCreateFontIndirectA(lpDevice, &desc, &m_lpFont)) ||
         FAILED(D3DXCreateSprite(lpDevice, &m_lpSprite))) {
       TraceLogExit(hWndMain, "D3DXCreateFontIndirect Font::Create");

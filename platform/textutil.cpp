@@ -54,20 +54,19 @@ long FindExtensionDot(const char* path) {
   return dot;
 }
 
-// Copies at most destSize - 1 bytes of `src` without splitting a character.
-void CopyBounded(char* dest, const char* src, size_t length, size_t destSize) {
-  size_t n = SjisPrefixLength(src, length, destSize - 1);
+}  // namespace
+
+void CopyBounded(char* dest, const char* src, size_t destSize) {
+  size_t n = SjisPrefixLength(src, std::strlen(src), destSize - 1);
   std::memmove(dest, src, n);
   dest[n] = '\0';
 }
-
-}  // namespace
 
 bool ChangeExt(char* lpDest, const char* lpSrc, const char* lpExt, size_t destSize) {
   if (destSize == 0) return false;
   long dot = FindExtensionDot(lpSrc);
   if (dot < 0) {
-    CopyBounded(lpDest, lpSrc, std::strlen(lpSrc), destSize);
+    CopyBounded(lpDest, lpSrc, destSize);
     return false;
   }
   char result[MAX_PATH * 2];
@@ -76,7 +75,7 @@ bool ChangeExt(char* lpDest, const char* lpSrc, const char* lpExt, size_t destSi
   } else {
     FormatBounded(result, sizeof result, "%.*s", static_cast<int>(dot), lpSrc);
   }
-  CopyBounded(lpDest, result, std::strlen(result), destSize);
+  CopyBounded(lpDest, result, destSize);
   return true;
 }
 
@@ -87,7 +86,7 @@ bool GetExt(char* lpDest, const char* lpSrc, size_t destSize) {
     else if (*p == '.') dot = p;
   }
   if (!dot) return false;
-  if (destSize > 0) CopyBounded(lpDest, dot + 1, std::strlen(dot + 1), destSize);
+  if (destSize > 0) CopyBounded(lpDest, dot + 1, destSize);
   return true;
 }
 

@@ -12,6 +12,9 @@ inline bool IsSjisTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c
 
 // The longest prefix of `text`, at most `maxBytes` long, that does not split a character.
 size_t SjisPrefixLength(const char* text, size_t length, size_t maxBytes);
+// Copies at most `destSize` - 1 bytes of `src`, with its end mark, without splitting a character.
+// `destSize` is at least 1.
+void CopyBounded(char* dest, const char* src, size_t destSize);
 
 // printf into a fixed buffer of `size` bytes; a text that does not fit is cut at a character
 // boundary. Returns the length written.

@@ -37,6 +37,18 @@ TEST(ChangeExt, NeverWritesPastTheDestination) {
   EXPECT_EQ(std::string(out), std::string(15, 'a'));
 }
 
+TEST(CopyBounded, CutsALongTextBetweenCharacters) {
+  char out[4];
+  CopyBounded(out, "ab", sizeof out);
+  EXPECT_STREQ(out, "ab");
+  CopyBounded(out, "abcd", sizeof out);
+  EXPECT_STREQ(out, "abc");
+  CopyBounded(out, "aソ", sizeof out);  // two bytes and the end mark fit
+  EXPECT_STREQ(out, "aソ");
+  CopyBounded(out, "abソ", sizeof out);  // the lead byte would lose its trail
+  EXPECT_STREQ(out, "ab");
+}
+
 TEST(GetExt, CopiesTheTextAfterTheLastDot) {
   struct Case {
     const char* source;
