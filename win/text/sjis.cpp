@@ -54,8 +54,6 @@ size_t utf8_length(std::string_view s) {
   return 1;
 }
 
-bool is_sjis_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
 size_t sjis_length(std::string_view s) {
   return s.size() >= 2 && is_sjis_lead(static_cast<unsigned char>(s[0])) &&
                  is_sjis_trail(static_cast<unsigned char>(s[1]))

@@ -7,6 +7,8 @@ namespace wincore {
 
 // A first byte of a two-byte Shift-JIS character.
 inline bool is_sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// A second byte that may follow a lead byte.
+inline bool is_sjis_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // Bytes that code page 932 leaves unmapped become U+FFFD, so nothing is dropped silently.
 std::string sjis_to_utf8(std::string_view sjis);
