@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -87,29 +88,6 @@ std::wstring widen(const std::string& utf8) {
   return out;
 }
 
-std::string narrow(const wchar_t* wide) {
-  std::string out;
-  for (; *wide; ++wide) {
-    char32_t c = static_cast<char32_t>(*wide);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | c >> 6));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | c >> 12));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | c >> 18));
-      out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
 bool file_exists(const std::string& linux_path) {
   struct stat info;
   return stat(linux_path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -176,7 +154,7 @@ void set_program_path(const std::string& linux_path) {
 HMODULE WINAPI LoadLibraryA(LPCSTR name) { return winmodules::load(name ? name : ""); }
 
 HMODULE WINAPI LoadLibraryW(LPCWSTR name) {
-  return winmodules::load(name ? wincore::utf8_to_sjis(winmodules::narrow(name)) : "");
+  return winmodules::load(name ? wincore::utf8_to_sjis(wincore::wide_to_utf8(name, std::wcslen(name))) : "");
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {

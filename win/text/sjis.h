@@ -14,5 +14,7 @@ inline bool is_sjis_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || 
 std::string sjis_to_utf8(std::string_view sjis);
 // Characters that code page 932 lacks become "?".
 std::string utf8_to_sjis(std::string_view utf8);
+// Wide characters (UTF-32 here) as UTF-8; a surrogate or a value beyond U+10FFFF becomes U+FFFD.
+std::string wide_to_utf8(const wchar_t* text, size_t length);
 
 }  // namespace wincore
