@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "core/control_internal.h"
 #include "crt/paths.h"
 #include "modules/modules.h"
 #include "text/sjis.h"
@@ -43,14 +44,8 @@ std::string lower(std::string text) {
 State& state() {
   static State* s = [] {
     auto* created = new State;
-    if (const char* v = std::getenv("KORV_MISSING_MODULES")) {
-      std::string names = v;
-      for (size_t at = 0; at <= names.size();) {
-        size_t comma = std::min(names.find(',', at), names.size());
-        if (comma > at) created->missing.insert(lower(names.substr(at, comma - at)));
-        at = comma + 1;
-      }
-    }
+    if (const char* v = std::getenv("KORV_MISSING_MODULES"))
+      for (const std::string& name : wincore::split_list(v, ',')) created->missing.insert(lower(name));
     return created;
   }();
   return *s;
