@@ -10,6 +10,19 @@
 #include "ole32/dxdiag_provider.h"
 #include "user32/geometry.h"
 
+namespace wincore {
+
+std::vector<std::string> split_list(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::stringstream stream(text);
+  std::string part;
+  while (std::getline(stream, part, separator))
+    if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace wincore
+
 namespace wincontrol {
 namespace {
 
@@ -25,20 +38,11 @@ struct State {
   std::string ddi_text = kDefaultDdiText;
 };
 
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::stringstream stream(text);
-  std::string part;
-  while (std::getline(stream, part, separator))
-    if (!part.empty()) parts.push_back(part);
-  return parts;
-}
-
 void read_environment(State& s) {
   if (const char* v = std::getenv("KORV_MSGBOX_ANSWERS"))
-    for (const std::string& a : split(v, ',')) s.answers.push_back(std::atoi(a.c_str()));
+    for (const std::string& a : wincore::split_list(v, ',')) s.answers.push_back(std::atoi(a.c_str()));
   if (const char* v = std::getenv("KORV_FAULTS")) {
-    for (const std::string& f : split(v, ',')) {
+    for (const std::string& f : wincore::split_list(v, ',')) {
       size_t colon = f.find(':');
       s.faults[f.substr(0, colon)] = colon == std::string::npos ? 1 : std::atoi(f.c_str() + colon + 1);
     }

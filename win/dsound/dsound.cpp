@@ -3,7 +3,6 @@
 #include <dsound.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "audio/mixer.h"
 #include "audio/pcm.h"
 #include "control.h"
+#include "d3d9/unknown.h"
 
 namespace winaudio {
 
@@ -33,29 +33,7 @@ HRESULT refuse(const char* call, HRESULT result, const char* why) {
   return result;
 }
 
-// The reference counting that every object handed out shares; no other interface is offered.
-template <class Interface>
-class Counted : public Interface {
- public:
-  HRESULT WINAPI QueryInterface(REFIID, void** object) override {
-    if (object) *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG WINAPI AddRef() override { return ++refs_; }
-  ULONG WINAPI Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~Counted() = default;
-
- private:
-  std::atomic<ULONG> refs_ = 1;
-};
-
-class SoundBuffer final : public Counted<IDirectSoundBuffer>, public winaudio::Source {
+class SoundBuffer final : public wincom::Unknown<IDirectSoundBuffer>, public winaudio::Source {
  public:
   // The primary buffer: holds the output format the game asks for; the mixer's own is fixed.
   SoundBuffer() : primary_(true) {}
@@ -217,7 +195,7 @@ class SoundBuffer final : public Counted<IDirectSoundBuffer>, public winaudio::S
   LONG volume_ = 0;
 };
 
-class DirectSound final : public Counted<IDirectSound> {
+class DirectSound final : public wincom::Unknown<IDirectSound> {
  public:
   HRESULT WINAPI CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* out, LPUNKNOWN outer) override {
     if (!out || !desc || desc->dwSize != sizeof(DSBUFFERDESC) || outer) return DSERR_INVALIDPARAM;

@@ -2,11 +2,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
-#include <sstream>
 #include <variant>
 #include <vector>
 
 #include "control.h"
+#include "core/control_internal.h"
 #include "input/input.h"
 #include "input/state.h"
 
@@ -61,15 +61,6 @@ void apply_due(Script& s) {
   s.pending = std::move(later);
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::stringstream stream(text);
-  std::string part;
-  while (std::getline(stream, part, separator))
-    if (!part.empty()) parts.push_back(part);
-  return parts;
-}
-
 int parse_vk(const std::string& text) {
   if (text.size() == 1 && std::isalnum(static_cast<unsigned char>(text[0])))
     return std::toupper(static_cast<unsigned char>(text[0]));
@@ -78,15 +69,15 @@ int parse_vk(const std::string& text) {
 
 void read_environment(Script& s) {
   if (const char* v = std::getenv("KORV_KEYS")) {
-    for (const std::string& item : split(v, ',')) {
-      std::vector<std::string> f = split(item, ':');
+    for (const std::string& item : wincore::split_list(v, ',')) {
+      std::vector<std::string> f = wincore::split_list(item, ':');
       if (f.size() != 3) continue;
       s.pending.push_back({std::strtoull(f[0].c_str(), nullptr, 10), KeyChange{parse_vk(f[1]), f[2] == "d"}});
     }
   }
   if (const char* v = std::getenv("KORV_PADS")) {
-    for (const std::string& item : split(v, ',')) {
-      std::vector<std::string> f = split(item, ':');
+    for (const std::string& item : wincore::split_list(v, ',')) {
+      std::vector<std::string> f = wincore::split_list(item, ':');
       wincontrol::JoystickState state;
       if (f.size() == 3 && f[2] == "off") state.attached = false;
       else if (f.size() == 5) {

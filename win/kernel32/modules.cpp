@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 
+#include "core/control_internal.h"
 #include "crt/paths.h"
 #include "modules/modules.h"
 #include "text/sjis.h"
@@ -42,14 +44,8 @@ std::string lower(std::string text) {
 State& state() {
   static State* s = [] {
     auto* created = new State;
-    if (const char* v = std::getenv("KORV_MISSING_MODULES")) {
-      std::string names = v;
-      for (size_t at = 0; at <= names.size();) {
-        size_t comma = std::min(names.find(',', at), names.size());
-        if (comma > at) created->missing.insert(lower(names.substr(at, comma - at)));
-        at = comma + 1;
-      }
-    }
+    if (const char* v = std::getenv("KORV_MISSING_MODULES"))
+      for (const std::string& name : wincore::split_list(v, ',')) created->missing.insert(lower(name));
     return created;
   }();
   return *s;
@@ -83,29 +79,6 @@ std::wstring widen(const std::string& utf8) {
     for (int k = 1; k <= extra && i + k < utf8.size(); ++k) code = code << 6 | (utf8[i + k] & 0x3F);
     out.push_back(static_cast<wchar_t>(code));
     i += extra + 1;
-  }
-  return out;
-}
-
-std::string narrow(const wchar_t* wide) {
-  std::string out;
-  for (; *wide; ++wide) {
-    char32_t c = static_cast<char32_t>(*wide);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | c >> 6));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | c >> 12));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | c >> 18));
-      out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
   }
   return out;
 }
@@ -176,7 +149,7 @@ void set_program_path(const std::string& linux_path) {
 HMODULE WINAPI LoadLibraryA(LPCSTR name) { return winmodules::load(name ? name : ""); }
 
 HMODULE WINAPI LoadLibraryW(LPCWSTR name) {
-  return winmodules::load(name ? wincore::utf8_to_sjis(winmodules::narrow(name)) : "");
+  return winmodules::load(name ? wincore::utf8_to_sjis(wincore::wide_to_utf8(name, std::wcslen(name))) : "");
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {

@@ -78,8 +78,6 @@ uint32_t decode_utf8(std::string_view s) {
   return (c & 0x07) << 18 | b(1) << 12 | b(2) << 6 | b(3);
 }
 
-bool is_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
 // Code points of every single byte and every lead/trail pair, converted once.
 const std::vector<uint32_t>& code_points() {
   static const std::vector<uint32_t> table = [] {
@@ -92,7 +90,7 @@ const std::vector<uint32_t>& code_points() {
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
       if (!wincore::is_sjis_lead(uint8_t(lead))) continue;
       for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-        if (!is_trail(uint8_t(trail))) continue;
+        if (!wincore::is_sjis_trail(uint8_t(trail))) continue;
         const char pair[2] = {char(lead), char(trail)};
         t[lead << 8 | trail] = decode_utf8(wincore::sjis_to_utf8(std::string_view(pair, 2)));
       }
@@ -112,7 +110,7 @@ std::vector<SjisChar> split_sjis(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     auto c = uint8_t(text[i]);
-    if (wincore::is_sjis_lead(c) && i + 1 < text.size() && is_trail(uint8_t(text[i + 1]))) {
+    if (wincore::is_sjis_lead(c) && i + 1 < text.size() && wincore::is_sjis_trail(uint8_t(text[i + 1]))) {
       out.push_back({text.substr(i, 2), table[unsigned(c) << 8 | uint8_t(text[i + 1])]});
       i += 2;
     } else {

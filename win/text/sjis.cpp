@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace wincore {
 namespace {
@@ -54,8 +55,6 @@ size_t utf8_length(std::string_view s) {
   return 1;
 }
 
-bool is_sjis_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
 size_t sjis_length(std::string_view s) {
   return s.size() >= 2 && is_sjis_lead(static_cast<unsigned char>(s[0])) &&
                  is_sjis_trail(static_cast<unsigned char>(s[1]))
@@ -76,6 +75,30 @@ std::string sjis_to_utf8(std::string_view sjis) {
 std::string utf8_to_sjis(std::string_view utf8) {
   thread_local Converter converter("CP932", "UTF-8");
   return converter.run(utf8, "?", utf8_length);
+}
+
+std::string wide_to_utf8(const wchar_t* text, size_t length) {
+  std::string out;
+  for (size_t i = 0; i < length; ++i) {
+    uint32_t c = static_cast<uint32_t>(text[i]);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
 }  // namespace wincore
