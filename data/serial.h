@@ -166,6 +166,12 @@ void ResizeList(Vector<T>& list, int nSize, const T& fill = T()) {
   list.resize(nSize > 0 ? nSize : 0, fill);
 }
 
+// An index into a list of `nCount` entries: one not below the count (compared without sign, so a
+// negative one too) becomes 0.
+inline void ClampIndex(int& nIndex, size_t nCount) {
+  if (static_cast<unsigned>(nIndex) >= nCount) nIndex = 0;
+}
+
 // Lengthens a list to at least `nSize` entries; nothing it holds is lost.
 template <class T>
 void GrowList(Vector<T>& list, int nSize) {
