@@ -315,13 +315,9 @@ Declarations SerialRecord::Declared() {
 }
 
 bool SerialRecord::LoadInto(const char* lpPath, bool bStrip) {
-  RecordFile* fp = OpenRead(lpPath);
-  if (!fp) return false;
-  Read(fp);
-  const bool bComplete = !fp->Failed();
-  CloseFile(fp);
-  if (bComplete && bStrip) StripCR();
-  return bComplete;
+  if (!ReadRecordFile(lpPath, [this](RecordFile* fp) { Read(fp); })) return false;
+  if (bStrip) StripCR();
+  return true;
 }
 
 bool SerialRecord::LoadFile(const char* lpPath, bool bStrip) {
@@ -332,10 +328,7 @@ bool SerialRecord::LoadFile(const char* lpPath, bool bStrip) {
 }
 
 bool SerialRecord::SaveFile(const char* lpPath) {
-  RecordFile* fp = OpenWrite(lpPath);
-  if (!fp) return false;
-  Write(fp);
-  return CloseFile(fp);
+  return WriteRecordFile(lpPath, [this](RecordFile* fp) { Write(fp); });
 }
 
 bool SerialRecord::LoadNewestNumbered(const char* lpPath, const char* lpExt, bool bStrip, std::string* pChosen) {
