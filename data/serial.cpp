@@ -170,8 +170,6 @@ void WriteIntList(RecordFile* fp, const Vector<int>& list) {
 }
 
 // Lends a record scratch declaration lists for one operation and declares the members of a
-// version into them. The lists come from a per-thread pool and go back to it afterwards.
-// Lends a record scratch declaration lists for one operation and declares the members of a
 // version into them. The lists belong to a per-thread stack, one level per operation in progress.
 class SerialRecord::Declaring {
  public:
