@@ -99,16 +99,12 @@ void CharaData::FixIndices() {
   static const int EquipKind[2] = {ITEM_WEAPON, ITEM_EQUIP};
   for (int i = 0; i < 2; i++) {
     int& nItem = m_Equip[i].m_nItem;
-    if (static_cast<unsigned>(nItem) >= ItemList.size()) nItem = 0;
+    ClampIndex(nItem, ItemList.size());
     if (nItem != 0 && ItemList[nItem].m_nKind != EquipKind[i]) nItem = 0;
   }
   RecalcStats();
-  for (SkillSlot& slot : m_vSkill) {
-    if (static_cast<unsigned>(slot.m_nSkill) >= SkillList.size()) slot.m_nSkill = 0;
-  }
-  for (SkillPlan& plan : m_vSkillPlan) {
-    if (static_cast<unsigned>(plan.m_nSkill) >= SkillList.size()) plan.m_nSkill = 0;
-  }
+  for (SkillSlot& slot : m_vSkill) ClampIndex(slot.m_nSkill, SkillList.size());
+  for (SkillPlan& plan : m_vSkillPlan) ClampIndex(plan.m_nSkill, SkillList.size());
 }
 
 void CharaData::RecalcStats() {

@@ -9,16 +9,6 @@ Vector<ClassData> ClassList;
 
 int RoundHalfAway(double dValue) { return static_cast<int>(std::lround(dValue)); }
 
-namespace {
-
-// An index into a list of the system record: one not below the list's length (compared
-// without sign, so a negative one too) becomes 0.
-void ClampIndex(int& nIndex, const Vector<SystemListEntry>& list) {
-  if (static_cast<unsigned>(nIndex) >= list.size()) nIndex = 0;
-}
-
-}  // namespace
-
 LandData::LandData() {
   Clear();
   m_nMoveCost = 1;
@@ -143,8 +133,8 @@ void SkillData::Write(RecordFile* fp) {
 }
 
 void SkillData::FixIndices() {
-  ClampIndex(m_nType, GameSystem.m_vSkillType);
-  ClampIndex(m_nAttribute, GameSystem.m_vAttribute);
+  ClampIndex(m_nType, GameSystem.m_vSkillType.size());
+  ClampIndex(m_nAttribute, GameSystem.m_vAttribute.size());
 }
 
 int SkillData::CanTarget(int nSide) const {
@@ -202,8 +192,8 @@ void ItemData::Write(RecordFile* fp) {
 }
 
 void ItemData::FixIndices() {
-  ClampIndex(m_nType, GameSystem.m_vItemType);
-  ClampIndex(m_nAttribute, GameSystem.m_vAttribute);
+  ClampIndex(m_nType, GameSystem.m_vItemType.size());
+  ClampIndex(m_nAttribute, GameSystem.m_vAttribute.size());
 }
 
 int ItemData::SellPrice() const { return RoundHalfAway(m_nPrice * static_cast<double>(GameSystem.m_nSellRate) / 100); }

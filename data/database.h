@@ -149,13 +149,8 @@ extern Vector<ClassData> ClassList;
 // when the file cannot be opened or does not hold every record it counts.
 template <class T>
 bool LoadDatabase(const char* lpPath, Vector<T>& list) {
-  RecordFile* fp = OpenRead(lpPath);
-  if (!fp) return false;
   Vector<T> loaded;
-  ReadRecordList(fp, loaded);
-  const bool bComplete = !fp->Failed();
-  CloseFile(fp);
-  if (!bComplete) return false;
+  if (!ReadRecordFile(lpPath, [&loaded](RecordFile* fp) { ReadRecordList(fp, loaded); })) return false;
   for (size_t i = 0; i < loaded.size(); i++) {
     loaded[i].StripCR();
     loaded[i].m_nIndex = static_cast<int>(i);
@@ -167,8 +162,5 @@ bool LoadDatabase(const char* lpPath, Vector<T>& list) {
 // Writes a database file at the current version.
 template <class T>
 bool SaveDatabase(const char* lpPath, Vector<T>& list) {
-  RecordFile* fp = OpenWrite(lpPath);
-  if (!fp) return false;
-  WriteRecordList(fp, list);
-  return CloseFile(fp);
+  return WriteRecordFile(lpPath, [&list](RecordFile* fp) { WriteRecordList(fp, list); });
 }

@@ -210,7 +210,7 @@ void EventPage::Reset() {
 }
 
 void EventPage::FixIndices(const StageBounds& bounds) {
-  if (static_cast<unsigned>(m_nPosGroup) >= static_cast<unsigned>(bounds.nGroups)) m_nPosGroup = 0;
+  ClampIndex(m_nPosGroup, bounds.nGroups);
 }
 
 void EventSet::DeclareMembers(int nVersion) {

@@ -50,15 +50,13 @@ bool WriteSaveFile(const char* lpPath, ProgressData& progress, Vector<FriendData
 }
 
 bool ReadSaveFile(const char* lpPath, ProgressData& progress, Vector<FriendData>& party) {
-  RecordFile* fp = OpenRead(lpPath);
-  if (!fp) return false;
   // Members that an older file lacks keep the values of the running game.
   ProgressData loaded = progress;
   Vector<FriendData> pool;
-  loaded.Read(fp);
-  ReadRecordList(fp, pool);
-  const bool bComplete = !fp->Failed();
-  CloseFile(fp);
+  const bool bComplete = ReadRecordFile(lpPath, [&](RecordFile* fp) {
+    loaded.Read(fp);
+    ReadRecordList(fp, pool);
+  });
   if (!bComplete) return false;
   // The party operations look at 64 slots: surplus records are dropped, missing ones are free.
   pool.resize(PARTY_SLOTS, FreePartySlot());

@@ -170,8 +170,6 @@ void WriteIntList(RecordFile* fp, const Vector<int>& list) {
 }
 
 // Lends a record scratch declaration lists for one operation and declares the members of a
-// version into them. The lists come from a per-thread pool and go back to it afterwards.
-// Lends a record scratch declaration lists for one operation and declares the members of a
 // version into them. The lists belong to a per-thread stack, one level per operation in progress.
 class SerialRecord::Declaring {
  public:
@@ -315,13 +313,9 @@ Declarations SerialRecord::Declared() {
 }
 
 bool SerialRecord::LoadInto(const char* lpPath, bool bStrip) {
-  RecordFile* fp = OpenRead(lpPath);
-  if (!fp) return false;
-  Read(fp);
-  const bool bComplete = !fp->Failed();
-  CloseFile(fp);
-  if (bComplete && bStrip) StripCR();
-  return bComplete;
+  if (!ReadRecordFile(lpPath, [this](RecordFile* fp) { Read(fp); })) return false;
+  if (bStrip) StripCR();
+  return true;
 }
 
 bool SerialRecord::LoadFile(const char* lpPath, bool bStrip) {
@@ -332,10 +326,7 @@ bool SerialRecord::LoadFile(const char* lpPath, bool bStrip) {
 }
 
 bool SerialRecord::SaveFile(const char* lpPath) {
-  RecordFile* fp = OpenWrite(lpPath);
-  if (!fp) return false;
-  Write(fp);
-  return CloseFile(fp);
+  return WriteRecordFile(lpPath, [this](RecordFile* fp) { Write(fp); });
 }
 
 bool SerialRecord::LoadNewestNumbered(const char* lpPath, const char* lpExt, bool bStrip, std::string* pChosen) {

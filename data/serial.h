@@ -57,6 +57,28 @@ RecordFile* OpenWrite(const char* lpPath);
 // Closes the file when there is one; false when writing it failed.
 bool CloseFile(RecordFile* fp);
 
+// Opens a file, lets `read` take what it holds and closes it; true when the file opened and held
+// all that was read.
+template <class F>
+bool ReadRecordFile(const char* lpPath, F read) {
+  RecordFile* fp = OpenRead(lpPath);
+  if (!fp) return false;
+  read(fp);
+  const bool bComplete = !fp->Failed();
+  CloseFile(fp);
+  return bComplete;
+}
+
+// Creates or empties a file, lets `write` add to the version word and closes it; false when the
+// file could not be made or any write failed.
+template <class F>
+bool WriteRecordFile(const char* lpPath, F write) {
+  RecordFile* fp = OpenWrite(lpPath);
+  if (!fp) return false;
+  write(fp);
+  return CloseFile(fp);
+}
+
 // One declared member: `nCount` values of `nSize` bytes. A pair names two separate values that
 // the file holds together (the editor may have declared them as one member or as two).
 struct MemberDesc {
@@ -164,6 +186,12 @@ void WriteIntList(RecordFile* fp, const Vector<int>& list);
 template <class T>
 void ResizeList(Vector<T>& list, int nSize, const T& fill = T()) {
   list.resize(nSize > 0 ? nSize : 0, fill);
+}
+
+// An index into a list of `nCount` entries: one not below the count (compared without sign, so a
+// negative one too) becomes 0.
+inline void ClampIndex(int& nIndex, size_t nCount) {
+  if (static_cast<unsigned>(nIndex) >= nCount) nIndex = 0;
 }
 
 // Lengthens a list to at least `nSize` entries; nothing it holds is lost.

@@ -166,12 +166,12 @@ void PosSpec::DeclareMembers(int nVersion) {
 
 void PosSpec::FixIndices(const StageBounds& bounds, int nPlaces) {
   const unsigned nGroups = static_cast<unsigned>(bounds.nGroups);
-  if (static_cast<unsigned>(m_nEnemy) >= static_cast<unsigned>(nPlaces)) m_nEnemy = 0;
+  ClampIndex(m_nEnemy, nPlaces);
   // Group 1 stands in for a group that is not there, unless the stage has no group 1 either.
   if (static_cast<unsigned>(m_nGroup) >= nGroups) m_nGroup = nGroups > 1 ? 1 : 0;
   if (m_nX >= bounds.nWidth) m_nX = bounds.nWidth - 1;
   if (m_nY >= bounds.nHeight) m_nY = bounds.nHeight - 1;
-  if (static_cast<unsigned>(m_nGroup2) >= nGroups) m_nGroup2 = 0;
+  ClampIndex(m_nGroup2, nGroups);
 }
 
 StageData CurrentStage;
@@ -277,11 +277,11 @@ void StageData::FixIndices() {
   for (EventSet& event : m_vEvent) event.FixIndices(bounds);
   for (EventSet& event : m_vEvent2) event.FixIndices(bounds);
 
-  if (static_cast<unsigned>(m_nPlaceGroup) >= static_cast<unsigned>(bounds.nGroups)) m_nPlaceGroup = 0;
+  ClampIndex(m_nPlaceGroup, bounds.nGroups);
   for (int y = 0; y < m_nHeight; y++) {
     for (int x = 0; x < m_nWidth; x++) {
       const size_t i = x + (static_cast<size_t>(y) << m_nRowShift);
-      if (i < m_vCell.size() && static_cast<unsigned>(m_vCell[i]) >= LandList.size()) m_vCell[i] = 0;
+      if (i < m_vCell.size()) ClampIndex(m_vCell[i], LandList.size());
     }
   }
   for (EnemyPlace& place : m_vEnemyPlace) {

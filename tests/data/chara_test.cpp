@@ -63,10 +63,7 @@ RecBytes FriendRecord(int nVersion, int nClass, int nLevel, int nWeapon, int nOt
 }
 
 std::string FriendDat(int nVersion, std::initializer_list<RecBytes> records) {
-  RecBytes b;
-  b.Int(nVersion).Int(static_cast<int>(records.size()));
-  for (const RecBytes& r : records) b.Add(r);
-  return b.str();
+  return RecBytes().Int(nVersion).List(records).str();
 }
 
 class CharaTest : public CharaFixture {};

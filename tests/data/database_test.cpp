@@ -51,10 +51,7 @@ RecBytes ClassRecord(int nAptitudes, int nRates) {
 }
 
 std::string Database(int nVersion, std::initializer_list<RecBytes> records) {
-  RecBytes b;
-  b.Int(nVersion).Int(static_cast<int>(records.size()));
-  for (const RecBytes& r : records) b.Add(r);
-  return b.str();
+  return RecBytes().Int(nVersion).List(records).str();
 }
 
 class DatabaseTest : public TempDirTest {

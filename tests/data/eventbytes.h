@@ -31,8 +31,7 @@ inline RecBytes PageBytes(int nVersion, int nTiming, int nGroup, const std::vect
   } else {
     b.Int(0);
   }
-  b.Int(static_cast<int>(acts.size()));
-  for (const RecBytes& a : acts) b.Add(a);
+  b.List(acts);
   return b;
 }
 
@@ -41,7 +40,6 @@ inline RecBytes EventBytes(int nVersion, int x, int y, const std::vector<RecByte
   b.Int(nVersion >= 72 ? 6 : 4).Int(x).Int(y);
   if (nVersion >= 72) b.Int(1).Int(0x12345678);
   b.Int(7).Int(0).Int(1).Str(strName);
-  b.Int(static_cast<int>(pages.size()));
-  for (const RecBytes& p : pages) b.Add(p);
+  b.List(pages);
   return b;
 }

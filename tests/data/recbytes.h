@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "data/serial.h"
 
@@ -35,6 +36,12 @@ class RecBytes {
     return *this;
   }
   RecBytes& Add(const RecBytes& other) { return Raw(other.m_bytes); }
+  // A counted list: the count, then each record.
+  RecBytes& List(const std::vector<RecBytes>& records) {
+    Int(static_cast<int32_t>(records.size()));
+    for (const RecBytes& r : records) Add(r);
+    return *this;
+  }
   const std::string& str() const { return m_bytes; }
   size_t size() const { return m_bytes.size(); }
 

@@ -31,14 +31,6 @@ inline RecBytes SpecBytes(int nVersion, int nKind, int nEnemy, int nGroup, int x
   return b;
 }
 
-template <class T>
-RecBytes ListBytes(const std::vector<T>& list) {
-  RecBytes b;
-  b.Int(static_cast<int>(list.size()));
-  for (const RecBytes& r : list) b.Add(r);
-  return b;
-}
-
 // A stage file of the version: a 20 x 15 map (unless given otherwise), four position groups,
 // two placements, three map events of which the middle one lies outside the map, one event in
 // the second list outside it too, and one condition per list.
@@ -58,20 +50,20 @@ struct StageFile {
     const int nCells = nCellCount >= 0 ? nCellCount : nHeight * 32;
     b.Int(nCells);
     for (int i = 0; i < nCells; i++) b.Int(i == 1 ? -1 : i == 2 ? 5 : i % 5);
-    const RecBytes groups = ListBytes<RecBytes>({GroupBytes(0, 0, {}), GroupBytes(1, 1, {{3, 4}, {30, 2}, {5, 5}}),
+    const RecBytes groups = RecBytes().List({GroupBytes(0, 0, {}), GroupBytes(1, 1, {{3, 4}, {30, 2}, {5, 5}}),
                                                  GroupBytes(22, 16, {}), GroupBytes(2, 3, {{1, 1}})});
-    const RecBytes places = ListBytes<RecBytes>({PlaceBytes(1, 25, 3, 3), PlaceBytes(2, -2, 3, -1)});
+    const RecBytes places = RecBytes().List({PlaceBytes(1, 25, 3, 3), PlaceBytes(2, -2, 3, -1)});
     // Page group 3 and a cursor command on group 3 are valid only with the stage's own groups.
     const RecBytes page = PageBytes(nVer, 0, 3, {ActBytes(nVer, 3, {2, 3, 0, 0}), ActBytes(nVer, 1, {}, {"x\r\n"})});
-    const RecBytes events = ListBytes<RecBytes>({EventBytes(nVer, 1, 1, {page}, "a"), EventBytes(nVer, 20, 0, {page}, "b"),
+    const RecBytes events = RecBytes().List({EventBytes(nVer, 1, 1, {page}, "a"), EventBytes(nVer, 20, 0, {page}, "b"),
                                                  EventBytes(nVer, 2, 14, {page}, "c")});
-    const RecBytes events2 = ListBytes<RecBytes>({EventBytes(nVer, 30, 30, {page}, "d")});
+    const RecBytes events2 = RecBytes().List({EventBytes(nVer, 30, 30, {page}, "d")});
     if (nVer >= 102) b.Add(groups);
     b.Add(places).Add(events).Add(events2);
     if (nVer < 102) b.Add(groups);
-    b.Add(ListBytes<RecBytes>({SpecBytes(nVer, 4, 1, 7, 40, 3, 2)}));
-    b.Add(ListBytes<RecBytes>({SpecBytes(nVer, 2, 5, 2, 1, 20, 9)}));
-    if (nVer >= 78) b.Add(ListBytes<RecBytes>({SpecBytes(nVer, 1, 0, 0, 0, 0, 0)}));
+    b.Add(RecBytes().List({SpecBytes(nVer, 4, 1, 7, 40, 3, 2)}));
+    b.Add(RecBytes().List({SpecBytes(nVer, 2, 5, 2, 1, 20, 9)}));
+    if (nVer >= 78) b.Add(RecBytes().List({SpecBytes(nVer, 1, 0, 0, 0, 0, 0)}));
     return b.str();
   }
 };

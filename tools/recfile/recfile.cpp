@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "data/database.h"
@@ -59,7 +60,7 @@ class Json {
   template <class L, class F>
   void List(L& list, F each) {
     m_str += '[';
-    for (size_t i = 0; i < list.size(); i++) {
+    for (size_t i = 0; i < std::size(list); i++) {
       if (i) m_str += ',';
       each(list[i]);
     }
@@ -71,20 +72,11 @@ class Json {
 
   // The record's block; `lists` adds its lists as further keys.
   void Record(SerialRecord& rec, const std::function<void()>& lists = {}) {
-    m_str += "{\"members\":[";
     const Declarations decl = rec.Declared();
-    const Vector<MemberDesc>& members = decl.vMembers;
-    for (size_t i = 0; i < members.size(); i++) {
-      if (i) m_str += ',';
-      Member(members[i]);
-    }
-    m_str += "],\"strings\":[";
-    const Vector<std::string*>& strings = decl.vStrings;
-    for (size_t i = 0; i < strings.size(); i++) {
-      if (i) m_str += ',';
-      Str(*strings[i]);
-    }
-    m_str += ']';
+    m_str += "{\"members\":";
+    List(decl.vMembers, [this](const MemberDesc& desc) { Member(desc); });
+    m_str += ",\"strings\":";
+    List(decl.vStrings, [this](const std::string* str) { Str(*str); });
     if (lists) lists();
     m_str += '}';
   }
@@ -160,25 +152,11 @@ void DumpRecord(Json& json, ClassData& cls) {
 // The character body after the member block.
 void DumpCharaLists(Json& json, CharaData& chara) {
   json.Key("stats");
-  json.Raw("[");
-  for (int s = 0; s < STAT_COUNT; s++) {
-    if (s) json.Raw(",");
-    json.Record(chara.m_Stat[s]);
-  }
-  json.Raw("]");
+  json.List(chara.m_Stat, [&](StatValue& stat) { json.Record(stat); });
   json.Key("equipment");
-  json.Raw("[");
-  json.Record(chara.m_Equip[0]);
-  json.Raw(",");
-  json.Record(chara.m_Equip[1]);
-  json.Raw("]");
+  json.List(chara.m_Equip, [&](ItemSlot& slot) { json.Record(slot); });
   json.Key("growth");
-  json.Raw("[");
-  for (int s = 0; s < STAT_COUNT; s++) {
-    if (s) json.Raw(",");
-    json.Ints(chara.m_vGrowth[s]);
-  }
-  json.Raw("]");
+  json.List(chara.m_vGrowth, [&](const Vector<int>& growth) { json.Ints(growth); });
   json.Key("aptitudes");
   json.Ints(chara.m_vAptitude);
   json.Key("skills");
@@ -200,12 +178,7 @@ void DumpRecord(Json& json, AiAction& action) {
 
 template <class T>
 void DumpRecordList(Json& json, Vector<T>& list) {
-  json.Raw("[");
-  for (size_t i = 0; i < list.size(); i++) {
-    if (i) json.Raw(",");
-    DumpRecord(json, list[i]);
-  }
-  json.Raw("]");
+  json.List(list, [&](T& rec) { DumpRecord(json, rec); });
 }
 
 void DumpRecord(Json& json, EnemyData& enemy) {
@@ -218,13 +191,19 @@ void DumpRecord(Json& json, EnemyData& enemy) {
   });
 }
 
-template <class T>
-void DumpDatabase(Json& json, Vector<T>& list) {
+// The whole of a dump: the version the file was read at, then its content under `lpKey`.
+template <class F>
+void DumpFile(Json& json, const char* lpKey, F content) {
   json.Raw("{\"version\":");
   json.Int(nFileVersion);
-  json.Raw(",\"records\":");
-  DumpRecordList(json, list);
+  json.Key(lpKey);
+  content();
   json.Raw("}");
+}
+
+template <class T>
+void DumpDatabase(Json& json, Vector<T>& list) {
+  DumpFile(json, "records", [&] { DumpRecordList(json, list); });
 }
 
 // What is done with a loaded file: written back, or printed.
@@ -266,13 +245,7 @@ int HandleOneRecord(const std::string& strFile, const Action& action, T& rec, Du
   return HandleLoaded(
       strFile, action, [&] { return rec.LoadFile(strFile.c_str(), true); },
       [&](const char* lpOut) { return rec.SaveFile(lpOut); },
-      [&](Json& json) {
-        json.Raw("{\"version\":");
-        json.Int(nFileVersion);
-        json.Raw(",\"record\":");
-        dump(json, rec);
-        json.Raw("}");
-      });
+      [&](Json& json) { DumpFile(json, "record", [&] { dump(json, rec); }); });
 }
 
 int HandleSystem(const std::string& strFile, const Action& action) {
@@ -366,15 +339,6 @@ bool IsStageFileName(const std::string& strName) {
   return std::all_of(strName.end() - 3, strName.end(), [](char c) { return isdigit(static_cast<unsigned char>(c)); });
 }
 
-// The stage files, StartEvent.dat and WorldMap.dat; 2 for a file of another kind. The stage's
-// fix-ups check it against the databases loaded before, as the game does.
-int HandleStageOrWorld(const std::string& strName, const std::string& strFile, const Action& action) {
-  if (strName == "worldmap.dat") return HandleOneRecord(strFile, action, WorldMap, DumpWorldMap);
-  if (strName == "startevent.dat") return HandleOneRecord(strFile, action, StartEvent, DumpEvent);
-  if (IsStageFileName(strName)) return HandleOneRecord(strFile, action, CurrentStage, DumpStage);
-  return 2;
-}
-
 // Prints the numbered copy of a point's stage file that the game would load.
 int HandleNewest(const std::string& strStageFile) {
   std::string strChosen;
@@ -394,28 +358,26 @@ int HandleSave(const std::string& strFile, const Action& action) {
       strFile, action, [&] { return ReadSaveFile(strFile.c_str(), progress, party); },
       [&](const char* lpOut) { return WriteSaveFile(lpOut, progress, party); },
       [&](Json& json) {
-        json.Raw("{\"version\":");
-        json.Int(nFileVersion);
-        json.Raw(",\"progress\":");
-        json.Record(progress, [&] {
-          json.Key("items");
-          json.Records(progress.m_vItem);
-          json.Key("campGoods");
-          json.Records(progress.m_vCampGoods);
-          json.Key("recruits");
-          DumpRecordList(json, progress.m_vRecruit);
-          json.Key("fallen");
-          DumpRecordList(json, progress.m_vFallen);
-          json.Key("spare");
-          json.Ints(progress.m_vSpare);
-          json.Key("cleared");
-          json.Ints(progress.m_vCleared);
-          json.Key("variables");
-          json.Ints(progress.m_vVariable);
+        DumpFile(json, "progress", [&] {
+          json.Record(progress, [&] {
+            json.Key("items");
+            json.Records(progress.m_vItem);
+            json.Key("campGoods");
+            json.Records(progress.m_vCampGoods);
+            json.Key("recruits");
+            DumpRecordList(json, progress.m_vRecruit);
+            json.Key("fallen");
+            DumpRecordList(json, progress.m_vFallen);
+            json.Key("spare");
+            json.Ints(progress.m_vSpare);
+            json.Key("cleared");
+            json.Ints(progress.m_vCleared);
+            json.Key("variables");
+            json.Ints(progress.m_vVariable);
+          });
+          json.Key("party");
+          DumpRecordList(json, party);
         });
-        json.Key("party");
-        DumpRecordList(json, party);
-        json.Raw("}");
       });
 }
 
@@ -442,8 +404,10 @@ int HandleFile(const std::string& strFile, const Action& action) {
   if (strName == "friend.dat") return HandleDatabase(strFile, action, LoadFriendDatabase);
   if (strName == "enemy.dat") return HandleDatabase(strFile, action, LoadDatabase<EnemyData>);
   if (IsSaveFileName(strName)) return HandleSave(strFile, action);
-  const int nResult = HandleStageOrWorld(strName, strFile, action);
-  if (nResult != 2) return nResult;
+  // The stage's fix-ups check it against the databases loaded before, as the game does.
+  if (strName == "worldmap.dat") return HandleOneRecord(strFile, action, WorldMap, DumpWorldMap);
+  if (strName == "startevent.dat") return HandleOneRecord(strFile, action, StartEvent, DumpEvent);
+  if (IsStageFileName(strName)) return HandleOneRecord(strFile, action, CurrentStage, DumpStage);
   fprintf(stderr, "recfile: no known record kind for %s\n", strFile.c_str());
   return 2;
 }
