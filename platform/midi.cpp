@@ -276,14 +276,10 @@ bool SmfPlay::Open() {
   return true;
 }
 
-// The callback thread ends before the buffers it may still be filling are freed.
+// The callback thread ends first: a position callback still waiting for it could otherwise queue
+// a buffer again (the end of a looped piece does) after the reset, into a stream about to close
+// over freed buffers. Then the reset hands every buffer back.
 void SmfPlay::CloseStream() {
-  if (m_hStream) {
-    EnterCriticalSection(&m_csLock);
-    MMRESULT result = midiOutReset(reinterpret_cast<HMIDIOUT>(m_hStream));
-    if (result != MMSYSERR_NOERROR) ReportMidi("Reset", result);
-    LeaveCriticalSection(&m_csLock);
-  }
   if (m_hThread) {
     while (!PostThreadMessageA(m_dwThreadId, WM_QUIT, 0, 0) && WaitForSingleObject(m_hThread, 1) == WAIT_TIMEOUT) {
     }
@@ -292,11 +288,13 @@ void SmfPlay::CloseStream() {
     m_hThread = nullptr;
   }
   if (m_hStream) {
+    MMRESULT result = midiOutReset(reinterpret_cast<HMIDIOUT>(m_hStream));
+    if (result != MMSYSERR_NOERROR) ReportMidi("Reset", result);
     for (int i = 0; i < m_bBufferCount; ++i) {
-      MMRESULT result = midiOutUnprepareHeader(reinterpret_cast<HMIDIOUT>(m_hStream), &m_lpHeaders[i], sizeof(MIDIHDR));
+      result = midiOutUnprepareHeader(reinterpret_cast<HMIDIOUT>(m_hStream), &m_lpHeaders[i], sizeof(MIDIHDR));
       if (result != MMSYSERR_NOERROR) ReportMidi("Unprepare", result);
     }
-    MMRESULT result = midiStreamClose(m_hStream);
+    result = midiStreamClose(m_hStream);
     if (result != MMSYSERR_NOERROR) ReportMidi("Close", result);
     m_hStream = nullptr;
   }
