@@ -3,6 +3,7 @@
 // GuruGuruSMF4.dll when it lies beside the program, otherwise through the own MIDI player.
 // Every call is made on the main thread.
 #pragma once
+#include <vox.h>
 #include <windows.h>
 
 #include "platform/vector.h"
@@ -26,28 +27,6 @@ struct BgmMidiFile {
 extern BgmFile OggFileTable[4];
 extern BgmMidiFile MidiFileTable[4];
 
-// Vox.dll's player object, reached through its table of functions, whose order is the
-// library's interface; the reserved entries are never called.
-class Vox {
- public:
-  virtual BOOL Load(const char* lpPath) = 0;  // non-zero on success
-  virtual BOOL Play() = 0;                    // plays, or continues where it paused
-  virtual BOOL Pause() = 0;                   // keeps the position
-  virtual BOOL Unload() = 0;
-  virtual BOOL SetLoop(int nCount) = 0;
-  virtual BOOL Reserved5() = 0;
-  virtual BOOL SetVolume(float fVolume) = 0;  // 0.0 to 1.0
-  virtual BOOL Reserved7() = 0;
-  virtual BOOL Reserved8() = 0;
-  virtual void Delete() = 0;
-  virtual BOOL Reserved10() = 0;
-  virtual BOOL Reserved11() = 0;
-  virtual BOOL Seek(int nSample) = 0;
-
- protected:
-  virtual ~Vox() = default;
-};
-typedef Vox*(WINAPI* CREATEVOX)();
 
 class OggPlayer {
  public:

@@ -1,5 +1,6 @@
 // Vox.dll: Ogg Vorbis players made by CreateVox, decoding with libvorbisfile into the mixer.
 #include <vorbis/vorbisfile.h>
+#include <vox.h>
 
 #include <cstdio>
 #include <memory>
@@ -9,29 +10,6 @@
 #include "control.h"
 #include "crt/paths.h"
 #include "modules/modules.h"
-
-// The library's object: callers reach it only through its table of virtual functions, whose
-// order is the library's interface; entries 5, 7, 8, 10 and 11 are reserved and do nothing. The
-// program declares the same class (one type on both sides of the library's boundary).
-class Vox {
- public:
-  virtual BOOL Load(const char* lpPath) = 0;  // non-zero on success
-  virtual BOOL Play() = 0;                    // plays, or continues where it paused
-  virtual BOOL Pause() = 0;                   // keeps the position
-  virtual BOOL Unload() = 0;
-  virtual BOOL SetLoop(int nCount) = 0;
-  virtual BOOL Reserved5() = 0;
-  virtual BOOL SetVolume(float fVolume) = 0;  // 0.0 to 1.0
-  virtual BOOL Reserved7() = 0;
-  virtual BOOL Reserved8() = 0;
-  virtual void Delete() = 0;
-  virtual BOOL Reserved10() = 0;
-  virtual BOOL Reserved11() = 0;
-  virtual BOOL Seek(int nSample) = 0;
-
- protected:
-  virtual ~Vox() = default;
-};
 
 namespace {
 
