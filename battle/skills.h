@@ -12,8 +12,6 @@ enum { ACTION_ATTACK, ACTION_SKILL, ACTION_QUICK, ACTION_ITEM };
 // Where an action's effect shows: the two units' panels, the time bar, the land.
 enum { SIDE_A, SIDE_B, SIDE_TIME, SIDE_LAND };
 
-constexpr int SE_CRITICAL = 9;
-
 // A real item of the kind that battles and the map's item menus may use.
 bool CanUseItem(const BattleChara* pUnit, const ItemSlot& slot);
 
