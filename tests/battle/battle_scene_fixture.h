@@ -61,6 +61,7 @@ class BattleSceneTest : public BattleWorldOn<DDFixture> {
 
   void TearDown() override {
     EndScenes();
+    DDReleaseSurfaceObjects(&scratch_);
     for (Font& font : GameFont) font.Release();
     for (SURFACEDATA& sd : GameSurface) DDReleaseSurfaceObjects(&sd);
     std::memset(GameSurface, 0, sizeof GameSurface);
@@ -181,6 +182,12 @@ class BattleSceneTest : public BattleWorldOn<DDFixture> {
   }
   bool PlayToEnd() { return PlayTo(kHandedBack); }
   BattleScene* Battle() const { return SceneMgr.m_pBattle; }
+  // A palette number's colour as a surface of the screen's depth holds it.
+  DWORD Color(int n) {
+    if (!scratch_.lpDT && !scratch_.lpDDS) DDCreateSurface(&scratch_, 16, 16, 0, 0, DTMEMORYTYPE_SYSTEM, 0, 0);
+    DDFillRect(&scratch_, 0, 0, 1, 1, DWORD(n));
+    return RgbOf(&scratch_, 0, 0);
+  }
   // The presented frame written to the system's temporary folder, for a look at the screen.
   void SaveFrame(const std::string& name) {
     FlipScreen();
@@ -198,6 +205,7 @@ class BattleSceneTest : public BattleWorldOn<DDFixture> {
     return texts;
   }
 
+  SURFACEDATA scratch_ = {};
   int frameRate_ = 60;
   std::vector<int> phases_;  // the battle's phases in the order they were entered
   SurfaceLoadInfo savedTable_[GAME_SURFACES];
