@@ -177,7 +177,6 @@ void BattleScene::AttackConfirm() {
   }
 }
 
-// The skill and item lists share their steps: 1 chooses from the list, 2 confirms the target.
 void BattleScene::SkillMenu() {
   if (m_nStep == 0) {
     *MenuCursor.m_pCur = CursorPos{};
@@ -185,11 +184,7 @@ void BattleScene::SkillMenu() {
     m_nActionType = m_bQuick ? ACTION_QUICK : ACTION_SKILL;
     m_nStep = 1;
   }
-  if (m_nStep == 1) {
-    ListStep();
-  } else {
-    ConfirmTarget();
-  }
+  ListOrTarget();
 }
 
 void BattleScene::ItemMenu() {
@@ -201,6 +196,11 @@ void BattleScene::ItemMenu() {
     m_nActionType = ACTION_ITEM;
     m_nStep = 1;
   }
+  ListOrTarget();
+}
+
+// The skill and item lists share their steps: 1 chooses from the list, 2 confirms the target.
+void BattleScene::ListOrTarget() {
   if (m_nStep == 1) {
     ListStep();
   } else {

@@ -122,6 +122,7 @@ class BattleScene : public SceneBase, public BattleAi {
   void Predict();
   // The actor's choice is made: its face acts and the effect starts, then the animation.
   void BeginAnimation(int nId);
+  void ListOrTarget();
   void ListStep();
   void ConfirmTarget();
   // The six ramps of DDBasePalette rotated by the step from the reference, shown at 8 bits by
