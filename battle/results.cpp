@@ -46,10 +46,13 @@ void BattleScene::BattleResult(Vector<std::string>& list) {
   AddMessage(list, "%s", strText.c_str());
 
   Progress.m_nScoutPoints = static_cast<int>(std::clamp(1LL * Progress.m_nScoutPoints + nLevels, 1LL, 1000LL));
-  StatValue& hp = party.m_stats[STAT_HP];
-  hp.m_nCurrent = static_cast<int>(std::clamp(1LL * hp.m_nCurrent + nRise[STAT_HP], 1LL, std::max(1LL, 1LL * record.m_Stat[STAT_HP].m_nBase)));
-  StatValue& sp = party.m_stats[STAT_SP];
-  sp.m_nCurrent = static_cast<int>(std::clamp(1LL * sp.m_nCurrent + nRise[STAT_SP], 0LL, std::max(0LL, 1LL * record.m_Stat[STAT_SP].m_nBase)));
+  // The battle's maxima follow the record's, so that the panel never shows more than the maximum.
+  for (int s = STAT_HP; s <= STAT_SP; s++) {
+    StatValue& stat = party.m_stats[s];
+    const long long nLow = s == STAT_HP ? 1 : 0;
+    stat.m_nBase = record.m_Stat[s].m_nBase;
+    stat.m_nCurrent = static_cast<int>(std::clamp(1LL * stat.m_nCurrent + nRise[s], nLow, std::max(nLow, 1LL * stat.m_nBase)));
+  }
 }
 
 void BattleScene::ShowMessages() {

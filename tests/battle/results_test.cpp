@@ -94,6 +94,7 @@ TEST_F(BattleResults, LevelsGainedAtOnceMakeOneMessageAndRaiseTheScoutPoints) {
   EXPECT_EQ(Progress.m_nScoutPoints, 12);
   EXPECT_EQ(battle_.m_charaFriend.Current(STAT_HP), 25);  // 20 of 40, and 5 more of the new 45
   EXPECT_EQ(battle_.m_charaFriend.Current(STAT_SP), 25);
+  EXPECT_EQ(battle_.m_charaFriend.Maximum(STAT_HP), 45) << "the panel shows the new maximum";
   struct Case {
     int nBefore, nWorth, nAfter;
   } scouts[] = {{999, 300, 1000}, {0, 100, 1}, {-50, 100, 1}};
