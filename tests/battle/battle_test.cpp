@@ -217,3 +217,45 @@ TEST_F(BattleFlow, LevelUpWithALearnedSkillReachesTheRecordAndTheScoutPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleFlow, CommandMenuHoldsTheEnabledCommandsOrElseTheAttack) {
+  struct Case {
+    std::vector<int> flags;
+    std::vector<int> ids;
+  } cases[] = {{{1, 1, 1, 1}, {0, 1, 2, 3}}, {{0, 1, 0, 1}, {1, 3}}, {{0, 0, 0, 0}, {0}}, {{1, 0}, {0}}};
+  for (const Case& c : cases) {
+    GameSystem.m_vBattleMenu.assign(c.flags.size(), CommandFlag());
+    for (size_t i = 0; i < c.flags.size(); i++) GameSystem.m_vBattleMenu[i].m_nFlag = c.flags[i];
+    StartBattle(true);
+    Frame();
+    const std::vector<int> ids(Battle()->m_nCmdId, Battle()->m_nCmdId + Battle()->m_nCmdCount);
+    EXPECT_EQ(ids, c.ids);
+  }
+}
+
+TEST_F(BattleFlow, LongSkillListShowsTenRowsAndScrolls) {
+  party.m_vSkill.assign(14, SkillSlot());
+  for (SkillSlot& slot : party.m_vSkill) slot.m_nSkill = AddSkill(SKILL_MAGIC, TARGET_ENEMY, 5);
+  StartBattle(true);
+  ASSERT_TRUE(RunTo(BP_COMMAND));
+  Press(0, PAD_DOWN);
+  Press(1);
+  ASSERT_EQ(Battle()->m_nPhase, BP_SKILL);
+  Frame();
+  EXPECT_EQ(Battle()->m_nListRows, 10);
+  for (int i = 0; i < 12; i++) Press(0, PAD_DOWN);
+  EXPECT_EQ(MenuCursor.m_pCur->nRow, 12);
+  EXPECT_EQ(Battle()->m_nListTop, 3);
+  EXPECT_EQ(MenuCursor.m_pCur->nY, 104 + 16 + 16 * 9);
+  Press(1);
+  EXPECT_EQ(Battle()->m_nSkill, party.m_vSkill[12].m_nSkill);
+  Press(2);  // back to the list, then to the menu
+  EXPECT_EQ(Battle()->m_nStep, 1);
+  Press(2);
+  EXPECT_EQ(Battle()->m_nPhase, BP_COMMAND);
+  EXPECT_EQ(MenuCursor.m_pCur->nRow, 1) << "the menu's cursor where it was";
+}
+
+}  // namespace
