@@ -58,7 +58,7 @@ void ProgressData::DeclareMembers(int nVersion) {
   if (nVersion >= 100) AddMember(&m_nShowLand);
   AddMember(&m_nLastSave);
   AddMember(&m_nDifficulty);
-  if (nVersion >= 77) AddStringMembers(m_strBgm, BGMNAME_COUNT);
+  if (nVersion >= 77) AddStringMembers(m_strBgm, BGM_SLOT_COUNT);
 }
 
 void ProgressData::Read(RecordFile* fp) {
@@ -198,11 +198,11 @@ void ProgressData::SortCampGoods() {
 }
 
 void ProgressData::ResetBgmNames(const SystemData& sys) {
-  for (int i = 0; i < BGMNAME_COUNT; i++) m_strBgm[i] = sys.m_strBgm[i];
+  for (int i = 0; i < BGM_SLOT_COUNT; i++) m_strBgm[i] = sys.m_strBgm[i];
 }
 
 void ProgressData::SetBgmName(const char* lpName, int nSlot) {
-  if (nSlot < 0 || nSlot >= BGMNAME_COUNT) return;
+  if (nSlot < 0 || nSlot >= BGM_SLOT_COUNT) return;
   m_strBgm[nSlot] = lpName ? lpName : "";
 }
 

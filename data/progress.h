@@ -18,7 +18,7 @@ constexpr int VARIABLE_COUNT = 256;
 constexpr int MONEY_MAX = 999999;
 
 // Music slots of the names in force.
-enum { BGMNAME_STAGE, BGMNAME_BATTLE, BGMNAME_WORLDMAP, BGMNAME_TITLE, BGMNAME_COUNT };
+enum { BGM_STAGE, BGM_BATTLE, BGM_WORLDMAP, BGM_TITLE, BGM_SLOT_COUNT };
 
 class ProgressData : public RecordOf<ProgressData> {
  public:
@@ -68,7 +68,7 @@ class ProgressData : public RecordOf<ProgressData> {
   int m_nDifficulty;
   // The world-map entry chosen for the running stage; files keep a plain word in its place.
   WorldPointEntry* m_pChosenEntry = nullptr;
-  std::string m_strBgm[BGMNAME_COUNT];
+  std::string m_strBgm[BGM_SLOT_COUNT];
 
   Vector<ItemSlot> m_vItem;
   Vector<ItemSlot> m_vCampGoods;

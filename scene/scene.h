@@ -108,7 +108,5 @@ void UpdateScene(Scene& scene, int nTriggerMask) {
     scene.m_nPhase = 0;
     if (!bLoaded) return;
   }
-  // Taken out first: g++ 12's bounds check misreads the index inside a member-pointer call.
-  auto pfnPhase = scene.m_pfnPhase[scene.m_nPhase];
-  (scene.*pfnPhase)();
+  (scene.*scene.m_pfnPhase[scene.m_nPhase])();
 }
