@@ -50,8 +50,8 @@ void BattleScene::SetPhase(int nPhase) {
 void BattleScene::PlayCriticalSound() { PlaySe(SE_CRITICAL); }
 
 void BattleScene::Load() {
-  GameBgm.SetFile(BGM_BATTLE, Progress.m_strBgm[BGMNAME_BATTLE].c_str(), 100);
-  SendMessageA(hWndMain, WM_BGMPLAY, BGM_SLOT_BATTLE, BGM_BATTLE);
+  GameBgm.SetFile(MUSIC_BATTLE, Progress.m_strBgm[BGM_BATTLE].c_str(), 100);
+  SendMessageA(hWndMain, WM_BGMPLAY, BGM_SLOT_BATTLE, MUSIC_BATTLE);
 
   if (!DDLoadSurfaces(GameSurface, kBattleSurfaces, static_cast<int>(std::size(kBattleSurfaces)))) {
     ErrBoxF("ビットマップの読み込みに失敗！");
