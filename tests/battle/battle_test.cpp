@@ -5,6 +5,7 @@
 
 #include "battle_scene_fixture.h"
 #include "data/stagedata.h"
+#include "platform/sound_files.h"
 
 namespace {
 
@@ -256,6 +257,72 @@ TEST_F(BattleFlow, LongSkillListShowsTenRowsAndScrolls) {
   Press(2);
   EXPECT_EQ(Battle()->m_nPhase, BP_COMMAND);
   EXPECT_EQ(MenuCursor.m_pCur->nRow, 1) << "the menu's cursor where it was";
+}
+
+}  // namespace
+
+namespace {
+
+// The action's sound through the stand-in's hand-moved mixer: the system sounds are silent, the
+// sword's own sound is a tone.
+class BattleSound : public BattleFlow {
+ protected:
+  void SetUp() override {
+    BattleFlow::SetUp();
+    wincontrol::set_sound_manual(true);
+    ASSERT_TRUE(DSInit(hWnd_, 22050, 8, 1));
+    WriteFile("wave/silent.wav", soundfiles::ToneWave(22050, 440, 0, 0.5));
+    WriteFile("wave/SkillAndItem/sword.wav", soundfiles::ToneWave(22050, 440, 0.5));
+    WaveList.assign(SYSTEM_SOUNDS, WaveEntry{});
+    for (WaveEntry& wave : WaveList) {
+      snprintf(wave.szFileName, sizeof wave.szFileName, "%s", "wave\\silent.wav");
+      wave.nCopies = 1;
+    }
+    DSBufferGropes.assign(SYSTEM_SOUNDS, DSBufferGrope{});
+    ASSERT_TRUE(DSCreateBufferGropeFromList(&DSBufferGropes, &WaveList, 0));
+    ASSERT_NE(DSBufferGropes[SE_ATTACK].lpBuffers, nullptr);
+  }
+  void TearDown() override {
+    EndScenes();  // the battle's own sound group goes before the sound layer
+    DSUnInit();
+    DSBufferGropes.clear();
+    WaveList.clear();
+    wincontrol::mix_sound(16);
+    wincontrol::set_sound_manual(false);
+    BattleFlow::TearDown();
+  }
+  static bool Playing(int nSound) {
+    DWORD status = 0;
+    DSBufferGropes[nSound].lpBuffers[0]->GetStatus(&status);
+    return status & DSBSTATUS_PLAYING;
+  }
+  static bool Heard() {
+    const std::vector<int16_t> mixed = wincontrol::mix_sound(2048);
+    return std::any_of(mixed.begin(), mixed.end(), [](int16_t v) { return v != 0; });
+  }
+};
+
+TEST_F(BattleSound, AttackPlaysTheWeaponsSoundOrElseTheSystemsAttack) {
+  struct Case {
+    int nWeapon;
+    const char* lpSound;
+    bool bSystem, bWeapon;
+  } cases[] = {{ITEM_NONE, "", true, false},
+               {ITEM_SWORD, "wave\\SkillAndItem\\sword.wav", false, true},
+               {ITEM_SWORD, "", true, false},
+               {ITEM_SWORD, "wave\\SkillAndItem\\missing.wav", false, false}};
+  for (const Case& c : cases) {
+    ItemList[ITEM_SWORD].m_strSound = c.lpSound;
+    party.m_Equip[0].m_nItem = c.nWeapon;
+    party.m_Equip[0].m_nCount = c.nWeapon ? 1 : 0;
+    StartBattle(true);
+    ASSERT_TRUE(PlayTo(BP_ANIMATE));
+    Heard();  // the menu's own sounds are silent; the mixer starts clean
+    for (DSBufferGrope& grope : DSBufferGropes) grope.lpBuffers[0]->Stop();
+    for (int i = 0; i < 16; i++) Frame();
+    EXPECT_EQ(Playing(SE_ATTACK), c.bSystem) << c.lpSound;
+    EXPECT_EQ(Heard(), c.bWeapon) << c.lpSound;
+  }
 }
 
 }  // namespace
