@@ -292,6 +292,21 @@ TEST_F(BattleSheets, BackgroundFallsBackToTheDefaultPicture) {
   EXPECT_FALSE(ClosePosted());
 }
 
+TEST_F(BattleSheets, LandSkillBringsTheNewLandsBackground) {
+  const int nSkill = AddSkill(SKILL_LAND, TARGET_LAND, LAND_PLAIN + 1);
+  SkillList[nSkill].m_nHit = 100;
+  StartBattle(true, LAND_NONE);
+  Frame();
+  ASSERT_EQ(BackgroundAt(), Color(COLOR_DEFAULT_BACK));
+  BattleScene& battle = *Battle();
+  battle.m_bPlayerActs = 1;
+  battle.m_nActionType = ACTION_SKILL;
+  battle.m_nSkill = nSkill;
+  battle.ExecAction();
+  EXPECT_EQ(battle.m_nLand, LAND_PLAIN);
+  EXPECT_EQ(BackgroundAt(), Color(COLOR_BACK));
+}
+
 TEST_F(BattleSheets, NoBackgroundAtAllAsksForTheClose) {
   std::filesystem::remove(dir_ / "bmp/back/デフォルト.bmp");
   StartBattle(true, LAND_FOREST);
