@@ -1,0 +1,3 @@
+#include "tools/demo/music.h"
+
+void WriteMusic(GameFolder& folder) { folder.MakeFolder("bgm"); }
