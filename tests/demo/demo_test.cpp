@@ -1,0 +1,393 @@
+// The demo game as the generator writes it: every file loads through the program's own loaders,
+// every sheet has the size its drawing reads, the palette keeps its roles, the stages' events use
+// the whole vocabulary, and two runs give the same bytes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+
+#include "control.h"
+#include "data/database.h"
+#include "data/enemy.h"
+#include "data/eventdata.h"
+#include "data/friend.h"
+#include "data/gamedata.h"
+#include "data/stagedata.h"
+#include "data/system.h"
+#include "data/worldmapdata.h"
+#include "platform/dd_fixture.h"
+#include "platform/midi.h"
+#include "platform/sound.h"
+#include "vox.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int RunDemo(const fs::path& out) {
+  const std::string cmd = std::string("'") + DEMO_TOOL + "' '" + out.string() + "' 2>/dev/null";
+  const int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+fs::path FreshFolder(const char* lpName) {
+  const fs::path dir = fs::temp_directory_path() / (std::string("korv-demo-") + lpName + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  return dir;
+}
+
+// The game, generated once for the whole test program and removed when it ends.
+struct GeneratedGame {
+  GeneratedGame() : dir(FreshFolder("game")) { EXPECT_EQ(RunDemo(dir), 0); }
+  ~GeneratedGame() { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+const fs::path& GameDir() {
+  static const GeneratedGame game;
+  return game.dir;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class DemoGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    fs::current_path(GameDir());
+  }
+  void TearDown() override { fs::current_path(previous_); }
+
+  // Loads System.dat and the five databases as start-up does.
+  void LoadGameData() {
+    ASSERT_TRUE(LoadSystemData());
+    std::string strFailed;
+    ASSERT_TRUE(LoadDatabases(strFailed)) << strFailed;
+  }
+
+  // The stage files the world map names, loaded the way its points load them.
+  std::vector<StageData> LoadStages() {
+    std::vector<StageData> stages;
+    for (const char* lpFile : {"data\\stg\\Stage1.stg", "data\\stg\\Stage2.stg", "data\\stg\\Stage3.stg"}) {
+      StageData stage;
+      std::string chosen;
+      EXPECT_TRUE(LoadStageFile(stage, lpFile, &chosen)) << lpFile;
+      chosen_.push_back(chosen);
+      stages.push_back(stage);
+    }
+    return stages;
+  }
+
+  fs::path previous_;
+  std::vector<std::string> chosen_;
+};
+
+TEST_F(DemoGame, DatabasesLoadWithTheContentTheGameNeeds) {
+  LoadGameData();
+  ASSERT_TRUE(LoadWorldMap());
+  ASSERT_TRUE(LoadStartEvent());
+  Vector<EnemyData> enemies;
+  ASSERT_TRUE(LoadDatabase(EnemyDatPath, enemies));
+
+  EXPECT_FALSE(GameSystem.m_strTitle.empty());
+  EXPECT_GE(ClassList.size(), 7u);
+  std::set<int> effects, itemKinds;
+  for (size_t i = 1; i < SkillList.size(); i++) effects.insert(SkillList[i].m_nEffect);
+  for (size_t i = 1; i < ItemList.size(); i++) itemKinds.insert(ItemList[i].m_nKind);
+  EXPECT_EQ(effects, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(itemKinds, (std::set<int>{ITEM_MEDICINE, ITEM_WEAPON, ITEM_EQUIP, ITEM_TREASURE}));
+  int nHirable = 0;
+  for (size_t i = 1; i < FriendList.size(); i++) nHirable += FriendList[i].m_nHireAtStart != 0;
+  EXPECT_GE(nHirable, 1);
+
+  // The enemies' rules cover every map rule and every battle rule the records offer.
+  std::set<int> ranges, targets, mapActions, battleActions, conditionTypes, compares, subjects;
+  for (const EnemyData& e : enemies)
+    for (const AiAction& a : e.m_vAiAction) {
+      battleActions.insert(a.m_nAction);
+      for (const AiCondition& c : a.m_vCondition) {
+        conditionTypes.insert(c.m_nType);
+        compares.insert(c.m_nCompare);
+        subjects.insert(c.m_nSubject);
+      }
+    }
+  for (const StageData& stage : LoadStages())
+    for (const EnemyPlace& place : stage.m_vEnemyPlace)
+      for (const AiOrder& o : place.m_vAiOrder) {
+        ranges.insert(o.m_nRange);
+        targets.insert(o.m_nTarget);
+        mapActions.insert(o.m_nAction);
+      }
+  EXPECT_EQ(ranges.size(), 3u);
+  EXPECT_EQ(targets.size(), 9u);
+  EXPECT_EQ(mapActions.size(), 3u);
+  EXPECT_EQ(battleActions.size(), 3u);
+  EXPECT_EQ(conditionTypes.size(), 15u);
+  EXPECT_EQ(compares.size(), 6u);
+  EXPECT_EQ(subjects.size(), 2u);
+}
+
+TEST_F(DemoGame, StagesLoadThroughTheNewestCopySearchAndGrow) {
+  LoadGameData();
+  const std::vector<StageData> stages = LoadStages();
+  ASSERT_EQ(stages.size(), 3u);
+  EXPECT_EQ(chosen_[0], "data\\stg\\Stage1.stg_001");
+  EXPECT_EQ(stages[0].m_strName.find("下書き"), std::string::npos);
+  EXPECT_LT(stages[0].m_nWidth * stages[0].m_nHeight, stages[1].m_nWidth * stages[1].m_nHeight);
+  EXPECT_LT(stages[1].m_nWidth * stages[1].m_nHeight, stages[2].m_nWidth * stages[2].m_nHeight);
+  EXPECT_EQ(stages[2].m_nWidth, 40);
+  EXPECT_EQ(stages[2].m_nHeight, 30);
+  for (const StageData& stage : stages) {
+    EXPECT_FALSE(stage.m_vVictory.empty());
+    EXPECT_FALSE(stage.m_vDefeat.empty());
+    // Every placement names an enemy of Enemy.dat on a cell of the map that a unit may stand on.
+    CurrentStage = stage;
+    Vector<EnemyData> units;
+    Vector<EnemyData*> links;
+    ASSERT_EQ(CreateStageEnemies(units, links, CurrentStage), 1);
+    EXPECT_EQ(units.size(), stage.m_vEnemyPlace.size());
+    for (const EnemyData& e : units) EXPECT_EQ(LandList[GetLandAt(e.m_nX, e.m_nY)].m_nImpassable, 0) << e.m_nX << "," << e.m_nY;
+    for (const CellPos& c : stage.m_vPosGroup[stage.m_nPlaceGroup].m_vCell) EXPECT_EQ(LandList[GetLandAt(c.x, c.y)].m_nImpassable, 0);
+  }
+  // The first stage stays short: two weak enemies beside the party's cells.
+  EXPECT_EQ(stages[0].m_vEnemyPlace.size(), 2u);
+}
+
+TEST_F(DemoGame, EventsUseEveryTimingAndEveryCommand) {
+  LoadGameData();
+  std::set<int> timings, kinds;
+  for (const StageData& stage : LoadStages())
+    for (const EventSet& ev : stage.m_vEvent)
+      for (const EventPage& page : ev.m_vPage) {
+        timings.insert(page.m_nTiming);
+        for (const EventAct& act : page.m_vAct) kinds.insert(act.m_nKind);
+      }
+  EXPECT_EQ(timings.size(), static_cast<size_t>(EVENT_TIMING_COUNT));
+  EXPECT_EQ(kinds.size(), static_cast<size_t>(EVENT_COMMAND_COUNT));
+}
+
+TEST_F(DemoGame, StartEventHoldsTheProgressCommandsOfANewGame) {
+  LoadGameData();
+  ASSERT_TRUE(LoadStartEvent());
+  std::set<int> kinds;
+  int nPartyAdds = 0;
+  for (const EventAct& act : StartEvent.m_vPage[0].m_vAct) {
+    kinds.insert(act.m_nKind);
+    if (act.m_nKind == CMD_PARTY && act.m_nValParam[1] > 0) nPartyAdds++;
+  }
+  for (int kind : {CMD_VARIABLE, CMD_BGM, CMD_MONEY, CMD_ITEM, CMD_RECRUIT, CMD_PARTY}) EXPECT_TRUE(kinds.count(kind)) << kind;
+  EXPECT_EQ(nPartyAdds, 4);
+}
+
+TEST_F(DemoGame, CastlePointOpensOnlyAfterTheSecondClear) {
+  LoadGameData();
+  ASSERT_TRUE(LoadWorldMap());
+  ASSERT_GE(WorldMap.m_vPoint.size(), 4u);
+  const WorldPoint* pCastle = nullptr;
+  for (const WorldPoint& p : WorldMap.m_vPoint)
+    for (const WorldPointEntry& e : p.m_vEntry)
+      if (e.m_nKind == POINT_STAGE && e.m_nStage == 3) pCastle = &p;
+  ASSERT_NE(pCastle, nullptr);
+  Vector<int> cleared(1000, 0), variables(256, 0);
+  cleared[1] = 1;
+  EXPECT_EQ(DecidingEntry(*pCastle, cleared, variables)->m_nKind, POINT_WALL);
+  cleared[2] = 1;
+  const WorldPointEntry* pOpen = DecidingEntry(*pCastle, cleared, variables);
+  ASSERT_NE(pOpen, nullptr);
+  EXPECT_EQ(pOpen->m_nKind, POINT_STAGE);
+  EXPECT_EQ(pOpen->m_strStageFile, "data\\stg\\Stage3.stg");
+}
+
+TEST_F(DemoGame, SoundsAreWavesThePlayerReads) {
+  LoadGameData();
+  std::set<std::string> files = {"wave\\カーソル移動.wav", "wave\\決定.wav", "wave\\キャンセル.wav", "wave\\エラー.wav",
+                                 "wave\\装備.wav",         "wave\\メッセージ.wav", "wave\\売買.wav", "wave\\クリア.wav",
+                                 "wave\\攻撃.wav",         "wave\\必殺.wav", "wave\\回復.wav"};
+  for (const SkillData& s : SkillList)
+    if (!s.m_strSound.empty()) files.insert(s.m_strSound);
+  for (const ItemData& it : ItemList)
+    if (!it.m_strSound.empty()) files.insert(it.m_strSound);
+  EXPECT_GE(files.size(), 20u);
+  for (const std::string& file : files) {
+    WaveData wave = {};
+    ASSERT_TRUE(ReadWaveFile(file.c_str(), &wave)) << file;
+    EXPECT_EQ(wave.wfFormat.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_GT(wave.dwSize, 1000u) << file;
+    FreeWaveData(&wave);
+  }
+}
+
+TEST_F(DemoGame, MusicLoadsInBothPlayers) {
+  LoadGameData();
+  for (const std::string& file : GameSystem.m_strBgm) {
+    if (file.size() > 4 && file.substr(file.size() - 4) == ".ogg") {
+      HMODULE hVox = LoadLibraryA("Vox.dll");
+      ASSERT_NE(hVox, nullptr);
+      CREATEVOX create = reinterpret_cast<CREATEVOX>(reinterpret_cast<void (*)()>(GetProcAddress(hVox, "CreateVox")));
+      ASSERT_NE(create, nullptr);
+      Vox* pVox = create();
+      EXPECT_TRUE(pVox->Load(file.c_str())) << file;
+      pVox->Delete();
+      FreeLibrary(hVox);
+      continue;
+    }
+    Smf smf(file.c_str());
+    ASSERT_NE(smf.Image(), nullptr) << file;
+    // Pieces of 30 to 60 seconds: the tempo events and ticks give their length.
+    EXPECT_GT(smf.ImageEnd(), 1000u) << file;
+  }
+  for (const char* lpFile : {"bgm\\Title.mid", "bgm\\Boss.mid"}) {
+    Smf smf(lpFile);
+    EXPECT_NE(smf.Image(), nullptr) << lpFile;
+  }
+}
+
+// An 8-bit BMP's size and colour table, read from its headers.
+struct BmpInfo {
+  int width = 0, height = 0, bpp = 0;
+  std::string table;
+  std::string pixels;  // top row first
+  int At(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]); }
+};
+
+BmpInfo ReadBmp(const fs::path& path) {
+  const std::string b = ReadAll(path);
+  BmpInfo info;
+  if (b.size() < 54 + 1024) return info;
+  auto u32 = [&b](size_t o) { return static_cast<uint32_t>(static_cast<unsigned char>(b[o]) | static_cast<unsigned char>(b[o + 1]) << 8 |
+                                                           static_cast<unsigned char>(b[o + 2]) << 16 | static_cast<unsigned char>(b[o + 3]) << 24); };
+  info.width = static_cast<int>(u32(18));
+  info.height = static_cast<int>(u32(22));
+  info.bpp = static_cast<unsigned char>(b[28]);
+  info.table = b.substr(54, 1024);
+  const size_t off = u32(10), stride = (static_cast<size_t>(info.width) + 3) & ~size_t(3);
+  for (int y = info.height - 1; y >= 0; y--) info.pixels += b.substr(off + static_cast<size_t>(y) * stride, info.width);
+  return info;
+}
+
+struct SheetSize {
+  const char8_t* lpFile;
+  int nWidth, nHeight;
+};
+
+// The least size each drawing reads from its sheet.
+const SheetSize Sheets[] = {
+    {u8"Palette.bmp", 16, 24},      {u8"Debug.bmp", 128, 160},     {u8"Window.bmp", 640, 480},   {u8"Title.bmp", 640, 480},
+    {u8"TitleWord.bmp", 640, 160},  {u8"Symbol.bmp", 416, 16},     {u8"Accessory.bmp", 128, 192}, {u8"Character.bmp", 288, 48},
+    {u8"WorldMapChip.bmp", 160, 64}, {u8"WorldEvent.bmp", 64, 96}, {u8"WorldBack.bmp", 640, 480}, {u8"MapChip.bmp", 256, 64},
+    {u8"MapChara.bmp", 64, 32},     {u8"Event.bmp", 64, 480},      {u8"Time.bmp", 556, 32},       {u8"Effect.bmp", 128, 48},
+    {u8"Number.bmp", 160, 128},     {u8"Word.bmp", 320, 256},      {u8"back/Back_Grass.bmp", 640, 320},
+    {u8"back/Back_Forest.bmp", 640, 320}, {u8"back/デフォルト.bmp", 640, 320},
+};
+
+TEST(DemoSheets, EverySheetIsAnEightBitPictureOnTheSharedPaletteBigEnoughForItsLayout) {
+  const BmpInfo palette = ReadBmp(GameDir() / "bmp/Palette.bmp");
+  for (const SheetSize& s : Sheets) {
+    const fs::path file = GameDir() / "bmp" / fs::path(s.lpFile);
+    const BmpInfo info = ReadBmp(file);
+    EXPECT_EQ(info.bpp, 8) << file;
+    EXPECT_GE(info.width, s.nWidth) << file;
+    EXPECT_GE(info.height, s.nHeight) << file;
+    EXPECT_TRUE(info.table == palette.table) << file;
+  }
+}
+
+TEST(DemoSheets, PaletteKeepsItsRoles) {
+  const BmpInfo palette = ReadBmp(GameDir() / "bmp/Palette.bmp");
+  auto rgb = [&palette](int n) { return palette.table.substr(static_cast<size_t>(n) * 4, 3); };
+  // The transparent colour is the top-left pixel, and the block at row 8 lists the numbers in order.
+  EXPECT_EQ(palette.At(0, 0), 0);
+  for (int i = 0; i < 16; i++)
+    for (int j = 0; j < 16; j++) ASSERT_EQ(palette.At(j, 8 + i), 16 * i + j);
+  // Every number has a colour of its own, so that a pixel's colour gives back its number.
+  std::set<std::string> colours;
+  for (int n = 0; n < 256; n++) colours.insert(rgb(n));
+  EXPECT_EQ(colours.size(), 256u);
+  // Map characters: every colour that the start-up rewrite moves has its acted shade, a darker
+  // one, three entries on; the others are the fixed outline and highlight colours.
+  auto luma = [&rgb](int n) {
+    const std::string c = rgb(n);
+    return 0.11 * static_cast<unsigned char>(c[0]) + 0.59 * static_cast<unsigned char>(c[1]) + 0.30 * static_cast<unsigned char>(c[2]);
+  };
+  const BmpInfo chara = ReadBmp(GameDir() / "bmp/MapChara.bmp");
+  std::set<int> used;
+  for (unsigned char c : chara.pixels) used.insert(c);
+  for (int n : used) {
+    if (n == 0 || n <= 6 || n == 43) continue;
+    ASSERT_TRUE(n + 3 >= 10 && n + 3 <= 184) << n;
+    EXPECT_LT(luma(n + 3), luma(n)) << n;
+    EXPECT_EQ(used.count(n + 3), 0u) << n;
+  }
+  // Effects are drawn only in the numbers of the six ramps, which the battle recolours.
+  const BmpInfo effect = ReadBmp(GameDir() / "bmp/Effect.bmp");
+  for (unsigned char c : effect.pixels) ASSERT_TRUE(c == 0 || (c >= 192 && c <= 239)) << int(c);
+  int nRampPixels = 0;
+  const BmpInfo numbers = ReadBmp(GameDir() / "bmp/Number.bmp");
+  for (unsigned char c : numbers.pixels) nRampPixels += c >= 192 && c <= 239;
+  EXPECT_GT(nRampPixels, 1000);
+}
+
+TEST(DemoFolder, TwoRunsGiveTheSameBytes) {
+  const fs::path second = FreshFolder("again");
+  ASSERT_EQ(RunDemo(second), 0);
+  size_t nFiles = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(GameDir())) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path rel = fs::relative(entry.path(), GameDir());
+    EXPECT_EQ(ReadAll(entry.path()), ReadAll(second / rel)) << rel;
+    nFiles++;
+  }
+  EXPECT_GT(nFiles, 60u);
+  fs::remove_all(second);
+}
+
+TEST(DemoFolder, RunsIntoAnExistingFolderKeepingOtherFilesAndRefusesAnUnwritableOne) {
+  const fs::path dir = FreshFolder("existing");
+  fs::create_directories(dir / "user_data");
+  std::ofstream(dir / "user_data/SaveData01.dat") << "kept";
+  std::ofstream(dir / "System.ini") << "old";
+  ASSERT_EQ(RunDemo(dir), 0);
+  EXPECT_EQ(ReadAll(dir / "user_data/SaveData01.dat"), "kept");
+  EXPECT_EQ(ReadAll(dir / "System.ini"), ReadAll(GameDir() / "System.ini"));
+  // A folder below a plain file cannot be made.
+  EXPECT_EQ(RunDemo(dir / "System.ini" / "game"), 1);
+  fs::remove_all(dir);
+}
+
+// Every bitmap of the surface load table becomes a surface at each depth the program runs at.
+class DemoSurfaces : public DDFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DemoSurfaces, EveryBitmapOfTheLoadTableLoads) {
+  const int bpp = GetParam();
+  ASSERT_TRUE(bpp == 8 ? Start(false, 8, 0) : Start(true, bpp));
+  fs::current_path(GameDir());
+  ASSERT_TRUE(DDLoadPaletteFromFile(DDPalette, "bmp\\Palette.bmp"));
+  ASSERT_TRUE(DDSetTransmit("bmp\\Palette.bmp"));
+  for (const char* lpFile : {"bmp\\Palette.bmp", "bmp\\Debug.bmp", "bmp\\Window.bmp", "bmp\\Title.bmp", "bmp\\TitleWord.bmp",
+                             "bmp\\Symbol.bmp", "bmp\\Accessory.bmp", "bmp\\Character.bmp", "bmp\\WorldMapChip.bmp",
+                             "bmp\\WorldEvent.bmp", "bmp\\WorldBack.bmp", "bmp\\MapChip.bmp", "bmp\\MapChara.bmp", "bmp\\Event.bmp",
+                             "bmp\\Time.bmp", "bmp\\Effect.bmp", "bmp\\Number.bmp", "bmp\\Word.bmp", "bmp\\back\\Back_Grass.bmp",
+                             "bmp\\back\\Back_Forest.bmp", "bmp\\back\\デフォルト.bmp"}) {
+    SURFACEDATA surface = {};
+    EXPECT_EQ(DDCreateSurfaceFromFile(&surface, lpFile, 1, bpp, 1, 1, 0, 0, 0, 0, false), 0) << lpFile;
+    DDReleaseSurface(&surface);
+  }
+  // The mirrored character sheet, as row 8 of the table makes it.
+  SURFACEDATA mirrored = {};
+  EXPECT_EQ(DDCreateSurfaceFromFile(&mirrored, "bmp\\Character.bmp", 1, bpp, 1, 0, 0, 0, 48, 0, false), 0);
+  DDReleaseSurface(&mirrored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DemoSurfaces, ::testing::Values(8, 16, 32));
+
+}  // namespace
