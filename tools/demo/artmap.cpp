@@ -89,10 +89,13 @@ void DrawChip(Canvas& c, int n) {
       for (int k = 0; k < 7; k++) c.Ellipse(x + 4 + rng.Below(24), y + 4 + rng.Below(24), 2, 1, PAL_ROAD + 2);
       break;
     case CHIP_ROAD:
-      Ground(c, x, y, PAL_GRASS, rng);
+      // Packed earth over the whole cell, so that roads join in every direction.
       for (int j = 0; j < 32; j++)
-        for (int i = 5; i < 27; i++) c.Set(x + i, y + j, rng.Below(5) ? PAL_ROAD + 1 : PAL_ROAD);
-      for (int k = 0; k < 5; k++) c.Set(x + 7 + rng.Below(18), y + rng.Below(32), PAL_ROAD + 2);
+        for (int i = 0; i < 32; i++) c.Set(x + i, y + j, rng.Below(5) ? PAL_ROAD + 1 : PAL_ROAD);
+      for (int k = 0; k < 9; k++) {
+        const int px = x + rng.Below(31), py = y + rng.Below(31);
+        c.Fill(px, py, 2, 1, PAL_ROAD + 2);
+      }
       break;
     case CHIP_BRIDGE:
       c.Fill(x, y, 32, 32, PAL_WATER + 1);

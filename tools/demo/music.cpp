@@ -82,7 +82,7 @@ Parts Compose(const PieceDesc& p) {
       }
       degree = std::clamp(degree + step, 4, 13);
       if (bCadence && len >= TICKS * 2) degree = chord + 7;
-      phrase.push_back({bar * nBar + t, len, ScaleKey(p, degree) + 12, bStrong ? 96 : 80});
+      phrase.push_back({bar * nBar + t, len, ScaleKey(p, degree), bStrong ? 96 : 80});
       t += len;
     }
   }

@@ -44,7 +44,7 @@ class Sound {
       const double t = static_cast<double>(i) / n;
       const double f = f0 * std::pow(f1 / f0, t) * (1 + dVibrato * std::sin(2 * PI * 6 * i / WAVE_RATE));
       phase += f / WAVE_RATE;
-      m_v[n0 + i] += dGain * Envelope(i, t, dDecay) * Oscillate(shape, phase);
+      m_v[n0 + i] += dGain * Envelope(i, n, t, dDecay) * Oscillate(shape, phase);
     }
   }
 
@@ -56,7 +56,7 @@ class Sound {
       const double t = static_cast<double>(i) / n;
       const double c = c0 + (c1 - c0) * t;
       y += c * ((rng.Unit() * 2 - 1) - y);
-      m_v[n0 + i] += dGain * Envelope(i, t, dDecay) * y * 2.2;
+      m_v[n0 + i] += dGain * Envelope(i, n, t, dDecay) * y * 2.2;
     }
   }
 
@@ -74,9 +74,11 @@ class Sound {
 
  private:
   size_t At(double dSeconds) const { return static_cast<size_t>(dSeconds * WAVE_RATE); }
-  static double Envelope(size_t i, double t, double dDecay) {
+  // A 4 ms attack, the decay, and a 6 ms release so that no voice ends in a click.
+  static double Envelope(size_t i, size_t n, double t, double dDecay) {
     const double attack = std::min(1.0, i / (0.004 * WAVE_RATE));
-    return attack * std::exp(-dDecay * t);
+    const double release = std::min(1.0, (n - i) / (0.006 * WAVE_RATE));
+    return attack * release * std::exp(-dDecay * t);
   }
   std::vector<double> m_v;
 };
