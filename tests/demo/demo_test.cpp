@@ -328,6 +328,9 @@ TEST(DemoSheets, PaletteKeepsItsRoles) {
     EXPECT_LT(luma(n + 3), luma(n)) << n;
     EXPECT_EQ(used.count(n + 3), 0u) << n;
   }
+  // The six effect ramps run from dark to bright, so that turning them makes the colours flow.
+  for (int r = 0; r < 6; r++)
+    for (int i = 1; i < 8; i++) EXPECT_GT(luma(192 + 8 * r + i), luma(192 + 8 * r + i - 1)) << r << "," << i;
   // Effects are drawn only in the numbers of the six ramps, which the battle recolours.
   const BmpInfo effect = ReadBmp(GameDir() / "bmp/Effect.bmp");
   for (unsigned char c : effect.pixels) ASSERT_TRUE(c == 0 || (c >= 192 && c <= 239)) << int(c);

@@ -137,7 +137,6 @@ class StageBuilder {
     m_stage.ResizeMap(nWidth, nHeight);
     Rect(0, 0, nWidth, nHeight, nBase);
     m_stage.m_vPosGroup.clear();
-    m_stage.m_vEvent2.clear();
   }
 
   void Set(int x, int y, int nLand) {
@@ -368,8 +367,11 @@ StageData Stage3() {
   b.Rect(25, 13, 3, 3, LAND_SAND);
   b.Rect(0, 25, 6, 5, LAND_SWAMP);
   b.Rect(34, 24, 6, 6, LAND_HILLS);
-  b.Rect(9, 4, 3, 2, LAND_HOUSE);
-  b.Rect(28, 4, 3, 2, LAND_HOUSE);
+  // Pillars along the great hall.
+  for (int x = 11; x < 30; x += 4) {
+    b.Set(x, 5, LAND_WALL);
+    b.Set(x, 8, LAND_WALL);
+  }
   b.Rect(9, 10, 1, 1, LAND_GATE);
   b.Rect(30, 10, 1, 1, LAND_GATE);
   const int place = b.Group("出撃位置", 17, 25, 6, 3);
