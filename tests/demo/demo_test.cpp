@@ -189,6 +189,49 @@ TEST_F(DemoGame, StartEventHoldsTheProgressCommandsOfANewGame) {
   EXPECT_EQ(nPartyAdds, 4);
 }
 
+// The cells reachable from a start over cells that `passable` lets through, four ways.
+template <class F>
+std::set<std::pair<int, int>> Reachable(int x0, int y0, int nWidth, int nHeight, F passable) {
+  std::set<std::pair<int, int>> seen = {{x0, y0}};
+  std::vector<std::pair<int, int>> todo = {{x0, y0}};
+  while (!todo.empty()) {
+    const auto [x, y] = todo.back();
+    todo.pop_back();
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx < 0 || ny < 0 || nx >= nWidth || ny >= nHeight || seen.count({nx, ny}) || !passable(nx, ny)) continue;
+      seen.insert({nx, ny});
+      todo.push_back({nx, ny});
+    }
+  }
+  return seen;
+}
+
+TEST_F(DemoGame, EveryPointAndEveryUnitAndEventCanBeReached) {
+  LoadGameData();
+  ASSERT_TRUE(LoadWorldMap());
+  // On the world map the cursor walks from its start cell to every point (a point's own entry
+  // decides its cell; walls are the sealed points, open once their stage is cleared).
+  auto open = [](int x, int y) {
+    if (WorldMap.FindPoint(x, y)) return true;
+    const int n = WorldMap.m_vCell[x + (y << WorldMap.m_nRowShift)];
+    return WorldMap.m_vChip[n].m_nImpassable == 0;
+  };
+  const auto world = Reachable(WorldMap.m_nStartX, WorldMap.m_nStartY, WorldMap.m_nWidth, WorldMap.m_nHeight, open);
+  for (const WorldPoint& p : WorldMap.m_vPoint) EXPECT_TRUE(world.count({p.m_nX, p.m_nY})) << p.m_nX << "," << p.m_nY;
+  // On each stage the party walks from its placement cells to every enemy and every event cell.
+  for (StageData& stage : LoadStages()) {
+    CurrentStage = stage;
+    const CellPos start = stage.m_vPosGroup[stage.m_nPlaceGroup].m_vCell[0];
+    auto walkable = [](int x, int y) { return LandList[GetLandAt(x, y)].m_nImpassable == 0; };
+    const auto cells = Reachable(start.x, start.y, stage.m_nWidth, stage.m_nHeight, walkable);
+    for (const EnemyPlace& e : stage.m_vEnemyPlace) EXPECT_TRUE(cells.count({e.m_nX, e.m_nY})) << stage.m_strName << " " << e.m_nX << "," << e.m_nY;
+    for (const EventSet& ev : stage.m_vEvent) {
+      if (ev.m_vPage[0].m_nScope == SCOPE_EVENT_CELL) EXPECT_TRUE(cells.count({ev.m_nX, ev.m_nY})) << ev.m_nX << "," << ev.m_nY;
+    }
+  }
+}
+
 TEST_F(DemoGame, CastlePointOpensOnlyAfterTheSecondClear) {
   LoadGameData();
   ASSERT_TRUE(LoadWorldMap());

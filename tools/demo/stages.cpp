@@ -523,6 +523,8 @@ WorldMapData BuildWorldMap() {
   for (int y = 9; y < 13; y++) set(15, y, WCHIP_ROAD);
   set(15, 13, WCHIP_ROAD);
   for (int x = 15; x < 22; x++) set(x, 9, WCHIP_ROAD);
+  // A sea inlet reaches up to the road, which crosses it on a bridge.
+  for (int y = 10; y < WORLD_HEIGHT; y++) set(17, y, WCHIP_SEA);
   set(17, 9, WCHIP_BRIDGE);
   for (int y = 6; y < 9; y++) set(22, y, WCHIP_ROAD);
   w.m_vPoint.clear();
