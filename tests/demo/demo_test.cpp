@@ -227,7 +227,8 @@ TEST_F(DemoGame, EveryPointAndEveryUnitAndEventCanBeReached) {
     const auto cells = Reachable(start.x, start.y, stage.m_nWidth, stage.m_nHeight, walkable);
     for (const EnemyPlace& e : stage.m_vEnemyPlace) EXPECT_TRUE(cells.count({e.m_nX, e.m_nY})) << stage.m_strName << " " << e.m_nX << "," << e.m_nY;
     for (const EventSet& ev : stage.m_vEvent) {
-      if (ev.m_vPage[0].m_nScope == SCOPE_EVENT_CELL) EXPECT_TRUE(cells.count({ev.m_nX, ev.m_nY})) << ev.m_nX << "," << ev.m_nY;
+      if (ev.m_vPage[0].m_nScope != SCOPE_EVENT_CELL) continue;
+      EXPECT_TRUE(cells.count({ev.m_nX, ev.m_nY})) << ev.m_nX << "," << ev.m_nY;
     }
   }
 }
