@@ -271,28 +271,55 @@ TEST_F(DemoGame, SoundsAreWavesThePlayerReads) {
   }
 }
 
+// The length of a piece from its merged image: the ticks up to the end of track, at the tempo
+// the piece sets (one tempo for the whole piece).
+double PieceSeconds(const Smf& smf) {
+  const BYTE* p = smf.Image() + Smf::kFirstEvent;
+  const BYTE* pEnd = smf.Image() + smf.ImageEnd();
+  const int nDivision = smf.Image()[12] << 8 | smf.Image()[13];
+  DWORD dwTicks = 0, dwTempo = 500000;
+  while (p < pEnd) {
+    DWORD dwDelta = 0;
+    p += ReadVLQ(p, pEnd, &dwDelta);
+    dwTicks += dwDelta;
+    const BYTE status = *p++;
+    if (status == 0xFF) {
+      const BYTE type = *p++;
+      DWORD dwLength = 0;
+      p += ReadVLQ(p, pEnd, &dwLength);
+      if (type == 0x51) dwTempo = static_cast<DWORD>(p[0] << 16 | p[1] << 8 | p[2]);
+      if (type == 0x2F) break;
+      p += dwLength;
+    } else {
+      p += (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+    }
+  }
+  return dwTicks / static_cast<double>(nDivision) * dwTempo / 1e6;
+}
+
 TEST_F(DemoGame, MusicLoadsInBothPlayers) {
   LoadGameData();
-  for (const std::string& file : GameSystem.m_strBgm) {
-    if (file.size() > 4 && file.substr(file.size() - 4) == ".ogg") {
-      HMODULE hVox = LoadLibraryA("Vox.dll");
-      ASSERT_NE(hVox, nullptr);
-      CREATEVOX create = reinterpret_cast<CREATEVOX>(reinterpret_cast<void (*)()>(GetProcAddress(hVox, "CreateVox")));
-      ASSERT_NE(create, nullptr);
-      Vox* pVox = create();
-      EXPECT_TRUE(pVox->Load(file.c_str())) << file;
-      pVox->Delete();
-      FreeLibrary(hVox);
-      continue;
-    }
+  // The title's default music is the Ogg piece, which the outside Ogg library loads.
+  ASSERT_EQ(GameSystem.m_strBgm[3], "bgm\\Title.ogg");
+  HMODULE hVox = LoadLibraryA("Vox.dll");
+  ASSERT_NE(hVox, nullptr);
+  CREATEVOX create = reinterpret_cast<CREATEVOX>(reinterpret_cast<void (*)()>(GetProcAddress(hVox, "CreateVox")));
+  ASSERT_NE(create, nullptr);
+  Vox* pVox = create();
+  EXPECT_TRUE(pVox->Load("bgm\\Title.ogg"));
+  pVox->Delete();
+  FreeLibrary(hVox);
+  // Every MIDI piece, the other defaults among them, reads into the own player's image and lasts
+  // 30 to 60 seconds.
+  std::set<std::string> midi = {"bgm\\Title.mid", "bgm\\Boss.mid"};
+  for (int i = 0; i < 3; i++) midi.insert(GameSystem.m_strBgm[i]);
+  EXPECT_EQ(midi.size(), 5u);
+  for (const std::string& file : midi) {
     Smf smf(file.c_str());
     ASSERT_NE(smf.Image(), nullptr) << file;
-    // Pieces of 30 to 60 seconds: the tempo events and ticks give their length.
-    EXPECT_GT(smf.ImageEnd(), 1000u) << file;
-  }
-  for (const char* lpFile : {"bgm\\Title.mid", "bgm\\Boss.mid"}) {
-    Smf smf(lpFile);
-    EXPECT_NE(smf.Image(), nullptr) << lpFile;
+    const double dSeconds = PieceSeconds(smf);
+    EXPECT_GE(dSeconds, 30.0) << file;
+    EXPECT_LE(dSeconds, 60.0) << file;
   }
 }
 
