@@ -146,12 +146,6 @@ class StageBuilder {
     for (int j = y; j < y + h; j++)
       for (int i = x; i < x + w; i++) Set(i, j, nLand);
   }
-  void Frame(int x, int y, int w, int h, int nLand) {
-    Rect(x, y, w, 1, nLand);
-    Rect(x, y + h - 1, w, 1, nLand);
-    Rect(x, y, 1, h, nLand);
-    Rect(x + w - 1, y, 1, h, nLand);
-  }
   // Scattered cells of a land over another, the same ones every run.
   void Scatter(int x, int y, int w, int h, int nOn, int nLand, int nEvery, unsigned nSeed) {
     for (int j = y; j < y + h; j++)
@@ -263,7 +257,7 @@ StageData Stage1Draft() {
   StageBuilder b("ともしびの村（下書き）", 20, 15, LAND_GRASS);
   b.Stage().m_nPlaceGroup = b.Group("出撃位置", 1, 9, 3, 3);
   b.Enemy(ENEMY_GOBLIN, 10, 10, 0, {Rule(RANGE_MAP, AIM_NEAREST, AI_BATTLE)});
-  AddStageEnds(b, "");
+  AddStageEnds(b, "ゴブリンを追いはらった。");
   return b.Stage();
 }
 
