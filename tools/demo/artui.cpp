@@ -72,8 +72,8 @@ Canvas DrawTitlePicture() {
     const int x = rng.Below(640), y = rng.Below(200);
     c.Set(x, y, rng.Below(4) ? PAL_LIGHT_GREY : PAL_WHITE);
   }
-  c.Disc(512, 86, 26, HueColour(HUE_BONE, 0));
-  c.Disc(522, 80, 22, PAL_SKY + 1);
+  c.Disc(540, 130, 26, HueColour(HUE_BONE, 0));
+  c.Disc(550, 124, 22, PAL_SKY + 2);
   // Four ridges, far to near, each a sum of slow waves.
   for (int layer = 0; layer < 4; layer++) {
     const double base = 250 + layer * 42;
@@ -94,10 +94,11 @@ Canvas DrawTitlePicture() {
   for (int i = 0; i < 6; i++) c.Fill(130 + (i % 3) * 24, 280 + (i / 3) * 22, 6, 9, PAL_LANTERN + 2);
   c.Fill(150, 318, 24, 24, PAL_LANTERN);
   // Lanterns along the valley road, each a glow and a bright core.
-  for (int i = 0; i < 26; i++) {
-    const double t = i / 25.0;
-    const int x = static_cast<int>(250 + t * 390 + 14 * std::sin(t * 9));
-    const int y = static_cast<int>(440 - 120 * t + 10 * std::cos(t * 7));
+  for (int i = 0; i < 15; i++) {
+    const double t = i / 14.0;
+    // The road winds up the valley to the right of the menu.
+    const int x = static_cast<int>(430 + t * 210 + 14 * std::sin(t * 9));
+    const int y = static_cast<int>(470 - 130 * t + 10 * std::cos(t * 7));
     c.Disc(x, y, 4 - static_cast<int>(t * 2), PAL_LANTERN + 1);
     c.Set(x, y, PAL_LANTERN + 3);
     c.Set(x, y - 1, PAL_LANTERN + 3);
