@@ -3,6 +3,7 @@
 //   demo <out-folder>
 #include <cstdio>
 
+#include "text/sjis.h"
 #include "tools/demo/art.h"
 #include "tools/demo/gamedb.h"
 #include "tools/demo/music.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   WriteSounds(folder);
   WriteMusic(folder);
   if (folder.Failed()) {
-    fprintf(stderr, "demo: cannot write %s in %s\n", folder.FailedPath().c_str(), argv[1]);
+    fprintf(stderr, "demo: cannot write %s in %s\n", wincore::sjis_to_utf8(folder.FailedPath()).c_str(), argv[1]);
     return 1;
   }
   return 0;
