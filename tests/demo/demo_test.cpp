@@ -411,6 +411,50 @@ TEST(DemoSheets, PaletteKeepsItsRoles) {
   EXPECT_GT(nRampPixels, 1000);
 }
 
+// True when the rectangle of the sheet holds at least one drawn (non-transparent) pixel.
+bool Drawn(const BmpInfo& sheet, int x, int y, int w, int h) {
+  if (x + w > sheet.width || y + h > sheet.height) return false;
+  for (int j = y; j < y + h; j++)
+    for (int i = x; i < x + w; i++)
+      if (sheet.At(i, j) != 0) return true;
+  return false;
+}
+
+TEST_F(DemoGame, EveryPictureARecordNamesIsDrawn) {
+  LoadGameData();
+  const BmpInfo faces = ReadBmp("bmp/Character.bmp"), charas = ReadBmp("bmp/MapChara.bmp"), chips = ReadBmp("bmp/MapChip.bmp");
+  const BmpInfo effects = ReadBmp("bmp/Effect.bmp"), symbols = ReadBmp("bmp/Symbol.bmp"), signs = ReadBmp("bmp/Event.bmp");
+  for (size_t i = 1; i < ClassList.size(); i++) {
+    const int g = ClassList[i].m_nGraphic;
+    for (int cell = 0; cell < 3; cell++) EXPECT_TRUE(Drawn(faces, 48 * (cell + 3 * (g / 15)), 48 * (g % 15), 48, 48)) << i;
+    EXPECT_TRUE(Drawn(charas, (g / 15) * 64, (g % 15) * 32, 32, 32)) << i;
+    EXPECT_TRUE(Drawn(charas, (g / 15) * 64 + 32, (g % 15) * 32, 32, 32)) << i;
+  }
+  for (size_t i = 1; i < LandList.size(); i++) {
+    const int n = LandList[i].m_nChip;
+    EXPECT_TRUE(Drawn(chips, (n & 7) * 32, (n & ~7) * 4, 32, 32)) << i;
+  }
+  // Both frames of every strip a skill, an item or a weapon plays.
+  std::set<int> strips;
+  for (size_t i = 1; i < SkillList.size(); i++) strips.insert(SkillList[i].m_nAnime);
+  for (size_t i = 1; i < ItemList.size(); i++) strips.insert(ItemList[i].m_nAnime);
+  for (int e : strips) {
+    EXPECT_TRUE(Drawn(effects, 0, 48 * e, 64, 48)) << e;
+    EXPECT_TRUE(Drawn(effects, 64, 48 * e, 64, 48)) << e;
+  }
+  for (const auto* pList : {&GameSystem.m_vSkillType, &GameSystem.m_vItemType})
+    for (const SystemListEntry& type : *pList) EXPECT_TRUE(Drawn(symbols, type.m_nNumber * 16, 0, 16, 16)) << type.m_nNumber;
+  // Signs of events that show one, in both frames.
+  for (const StageData& stage : LoadStages())
+    for (const EventSet& ev : stage.m_vEvent)
+      for (const EventPage& page : ev.m_vPage) {
+        if (page.m_nIcon == 0) continue;
+        const int g = page.m_nIcon;
+        EXPECT_TRUE(Drawn(signs, (g / 15) * 64, (g % 15) * 32, 32, 32)) << g;
+        EXPECT_TRUE(Drawn(signs, (g / 15) * 64 + 32, (g % 15) * 32, 32, 32)) << g;
+      }
+}
+
 TEST(DemoFolder, TwoRunsGiveTheSameBytes) {
   const fs::path second = FreshFolder("again");
   ASSERT_EQ(RunDemo(second), 0);
