@@ -358,7 +358,7 @@ const SheetSize Sheets[] = {
     {u8"WorldMapChip.bmp", 160, 64}, {u8"WorldEvent.bmp", 64, 96}, {u8"WorldBack.bmp", 640, 480}, {u8"MapChip.bmp", 256, 64},
     {u8"MapChara.bmp", 64, 32},     {u8"Event.bmp", 64, 480},      {u8"Time.bmp", 556, 32},       {u8"Effect.bmp", 128, 48},
     {u8"Number.bmp", 160, 128},     {u8"Word.bmp", 320, 256},      {u8"back/Back_Grass.bmp", 640, 320},
-    {u8"back/Back_Forest.bmp", 640, 320}, {u8"back/デフォルト.bmp", 640, 320},
+    {u8"back/Back_Forest.bmp", 640, 320}, {u8"back/Back_Castle.bmp", 640, 320}, {u8"back/デフォルト.bmp", 640, 320},
 };
 
 TEST(DemoSheets, EverySheetIsAnEightBitPictureOnTheSharedPaletteBigEnoughForItsLayout) {
@@ -495,7 +495,7 @@ TEST_P(DemoSurfaces, EveryBitmapOfTheLoadTableLoads) {
                              "bmp\\Symbol.bmp", "bmp\\Accessory.bmp", "bmp\\Character.bmp", "bmp\\WorldMapChip.bmp",
                              "bmp\\WorldEvent.bmp", "bmp\\WorldBack.bmp", "bmp\\MapChip.bmp", "bmp\\MapChara.bmp", "bmp\\Event.bmp",
                              "bmp\\Time.bmp", "bmp\\Effect.bmp", "bmp\\Number.bmp", "bmp\\Word.bmp", "bmp\\back\\Back_Grass.bmp",
-                             "bmp\\back\\Back_Forest.bmp", "bmp\\back\\デフォルト.bmp"}) {
+                             "bmp\\back\\Back_Forest.bmp", "bmp\\back\\Back_Castle.bmp", "bmp\\back\\デフォルト.bmp"}) {
     SURFACEDATA surface = {};
     EXPECT_EQ(DDCreateSurfaceFromFile(&surface, lpFile, 1, bpp, 1, 1, 0, 0, 0, 0, false), 0) << lpFile;
     DDReleaseSurface(&surface);

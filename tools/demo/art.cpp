@@ -33,6 +33,7 @@ void WriteBitmaps(GameFolder& folder, int nWorldWidth, int nWorldHeight) {
       {"bmp\\Word.bmp", DrawWords()},
       {"bmp\\back\\Back_Grass.bmp", DrawBattleBack(BACK_GRASS)},
       {"bmp\\back\\Back_Forest.bmp", DrawBattleBack(BACK_FOREST)},
+      {"bmp\\back\\Back_Castle.bmp", DrawBattleBack(BACK_CASTLE)},
       {"bmp\\back\\デフォルト.bmp", DrawBattleBack(BACK_DEFAULT)},
   };
   for (const auto& sheet : Sheets) folder.WriteFile(sheet.lpPath, EncodeBmp(sheet.picture, pal));

@@ -324,7 +324,49 @@ Canvas DrawEventSigns() {
   return c;
 }
 
+namespace {
+
+// A hall of the castle: a stone wall with banners and torches over a tiled floor.
+Canvas DrawCastleHall() {
+  Canvas c(640, 320);
+  Rng rng(960);
+  const int floorTop = 190;
+  for (int y = 0; y < floorTop; y++)
+    for (int x = 0; x < 640; x++) {
+      const int row = y / 16, brick = (x + (row & 1) * 20) / 40;
+      const bool bMortar = y % 16 == 15 || (x + (row & 1) * 20) % 40 == 39;
+      c.Set(x, y, bMortar ? PAL_STONE + 7 : static_cast<uint8_t>(PAL_STONE + 4 + (brick * 7 + row * 3) % 3));
+    }
+  for (int k = 0; k < 4; k++) {
+    const int bx = 70 + k * 150;
+    c.Fill(bx, 20, 44, 110, k % 2 ? HueColour(HUE_BLUE, 1) : HueColour(HUE_CRIMSON, 1));
+    c.Triangle(bx, 130, bx + 43, 130, bx + 22, 146, k % 2 ? HueColour(HUE_BLUE, 1) : HueColour(HUE_CRIMSON, 1));
+    c.Fill(bx - 4, 16, 52, 5, HueColour(HUE_GOLD, 2));
+    c.Disc(bx + 22, 70, 10, HueColour(HUE_GOLD, 0));
+    c.Disc(bx + 22, 70, 5, PAL_LANTERN + 3);
+  }
+  for (int k = 0; k < 5; k++) {
+    const int tx = 20 + k * 150;
+    c.Fill(tx - 2, 90, 5, 26, HueColour(HUE_BROWN, 2));
+    c.Ellipse(tx, 84, 5, 8, PAL_LANTERN + 1);
+    c.Ellipse(tx, 86, 2, 4, PAL_LANTERN + 3);
+  }
+  for (int y = floorTop; y < 320; y++) {
+    const double depth = (y - floorTop + 12) / 142.0;
+    for (int x = 0; x < 640; x++) {
+      const int u = static_cast<int>((x - 320) / depth / 48 + 100), v = static_cast<int>(6 / depth);
+      c.Set(x, y, ((u + v) & 1) ? PAL_STONE + 3 : PAL_STONE + 5);
+    }
+  }
+  c.Fill(0, floorTop, 640, 2, PAL_STONE + 8);
+  for (int k = 0; k < 300; k++) c.Set(rng.Below(640), floorTop + 4 + rng.Below(126), PAL_STONE + 6);
+  return c;
+}
+
+}  // namespace
+
 Canvas DrawBattleBack(BattleBack kind) {
+  if (kind == BACK_CASTLE) return DrawCastleHall();
   Canvas c(640, 320);
   Rng rng(950 + kind);
   const int horizon = 150;

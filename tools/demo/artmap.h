@@ -40,5 +40,5 @@ Canvas DrawWorldEvents();
 Canvas DrawWorldBack(int nCellsX, int nCellsY);
 Canvas DrawEventSigns();
 
-enum BattleBack { BACK_GRASS, BACK_FOREST, BACK_DEFAULT };
+enum BattleBack { BACK_GRASS, BACK_FOREST, BACK_CASTLE, BACK_DEFAULT };
 Canvas DrawBattleBack(BattleBack kind);

@@ -104,6 +104,7 @@ void AddLand(const char* lpName, MapChip chip, int nCost, bool bImpassable, Stat
 void BuildLands() {
   const char* lpGrass = "bmp\\back\\Back_Grass.bmp";
   const char* lpForest = "bmp\\back\\Back_Forest.bmp";
+  const char* lpCastle = "bmp\\back\\Back_Castle.bmp";
   LandList.assign(1, LandData());
   AddLand("草原", CHIP_GRASS, 1, false, {}, lpGrass, "見晴らしのよい草原。");
   AddLand("花畑", CHIP_FLOWERS, 1, false, {3, 0}, lpGrass, "花の香りで少し傷がいえる。");
@@ -115,11 +116,11 @@ void BuildLands() {
   AddLand("道", CHIP_ROAD, 1, false, {}, lpGrass, "歩きやすい街道。");
   AddLand("橋", CHIP_BRIDGE, 1, false, {}, "", "木の橋。");
   AddLand("城壁", CHIP_WALL, 1, true, {}, "", "高い城壁。通れない。");
-  AddLand("石畳", CHIP_FLOOR, 1, false, {}, "", "城の石畳。");
+  AddLand("石畳", CHIP_FLOOR, 1, false, {}, lpCastle, "城の石畳。");
   AddLand("民家", CHIP_HOUSE, 1, true, {}, "", "村人の家。");
   AddLand("砂地", CHIP_SAND, 2, false, {0, 0, 0, 0, 0, 0, 0, -1}, "", "やわらかい砂地。");
   AddLand("沼", CHIP_SWAMP, 3, false, {0, 0, 0, -1, 0, 0, 0, -2, -2}, lpForest, "沼では戦いが長引かない。", false, 60);
-  AddLand("砦の門", CHIP_GATE, 1, false, {20, 10, 0, 10, 0, 10}, "", "守りの門。戦いのあと傷がいえる。", true);
+  AddLand("砦の門", CHIP_GATE, 1, false, {20, 10, 0, 10, 0, 10}, lpCastle, "守りの門。戦いのあと傷がいえる。", true);
   AddLand("村", CHIP_VILLAGE, 1, false, {10, 5}, lpGrass, "ともしびの村。休むと少し回復する。");
 }
 
