@@ -433,6 +433,10 @@ TEST_F(DemoGame, EveryPictureARecordNamesIsDrawn) {
   for (size_t i = 1; i < LandList.size(); i++) {
     const int n = LandList[i].m_nChip;
     EXPECT_TRUE(Drawn(chips, (n & 7) * 32, (n & ~7) * 4, 32, 32)) << i;
+    std::string back = LandList[i].m_strBack;
+    for (char& c : back)
+      if (c == '\\') c = '/';
+    if (!back.empty()) EXPECT_EQ(ReadBmp(back).width, 640) << back;
   }
   // Both frames of every strip a skill, an item or a weapon plays.
   std::set<int> strips;
