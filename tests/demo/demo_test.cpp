@@ -436,7 +436,8 @@ TEST_F(DemoGame, EveryPictureARecordNamesIsDrawn) {
     std::string back = LandList[i].m_strBack;
     for (char& c : back)
       if (c == '\\') c = '/';
-    if (!back.empty()) EXPECT_EQ(ReadBmp(back).width, 640) << back;
+    if (back.empty()) continue;
+    EXPECT_EQ(ReadBmp(back).width, 640) << back;
   }
   // Both frames of every strip a skill, an item or a weapon plays.
   std::set<int> strips;
