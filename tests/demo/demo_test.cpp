@@ -25,6 +25,7 @@
 #include "platform/dd_fixture.h"
 #include "platform/midi.h"
 #include "platform/sound.h"
+#include "scene/globals.h"
 #include "vox.h"
 
 namespace fs = std::filesystem;
@@ -254,9 +255,7 @@ TEST_F(DemoGame, CastlePointOpensOnlyAfterTheSecondClear) {
 
 TEST_F(DemoGame, SoundsAreWavesThePlayerReads) {
   LoadGameData();
-  std::set<std::string> files = {"wave\\カーソル移動.wav", "wave\\決定.wav", "wave\\キャンセル.wav", "wave\\エラー.wav",
-                                 "wave\\装備.wav",         "wave\\メッセージ.wav", "wave\\売買.wav", "wave\\クリア.wav",
-                                 "wave\\攻撃.wav",         "wave\\必殺.wav", "wave\\回復.wav"};
+  std::set<std::string> files(SystemSoundFiles, SystemSoundFiles + SYSTEM_SOUNDS);
   for (const SkillData& s : SkillList)
     if (!s.m_strSound.empty()) files.insert(s.m_strSound);
   for (const ItemData& it : ItemList)
@@ -487,28 +486,31 @@ TEST(DemoFolder, RunsIntoAnExistingFolderKeepingOtherFilesAndRefusesAnUnwritable
   fs::remove_all(dir);
 }
 
-// Every bitmap of the surface load table becomes a surface at each depth the program runs at.
+// Every row of the program's surface load table loads from the game, with the row's own settings,
+// at each depth the program runs at; so do the battle backgrounds outside the table.
 class DemoSurfaces : public DDFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_P(DemoSurfaces, EveryBitmapOfTheLoadTableLoads) {
+TEST_P(DemoSurfaces, EveryRowOfTheLoadTableLoads) {
   const int bpp = GetParam();
-  ASSERT_TRUE(bpp == 8 ? Start(false, 8, 0) : Start(true, bpp));
+  const bool bDirect3D = bpp != 8;
+  wincontrol::set_desktop_bpp(bpp);
+  SURFACEDATA surfaces[GAME_SURFACES] = {};
+  ASSERT_TRUE(DDInit(bDirect3D, hWnd_, 640, 480, bpp, 0, bDirect3D, 1, 60, 0, surfaces, SurfaceLoadTable, GAME_SURFACES));
   fs::current_path(GameDir());
-  ASSERT_TRUE(DDLoadPaletteFromFile(DDPalette, "bmp\\Palette.bmp"));
-  ASSERT_TRUE(DDSetTransmit("bmp\\Palette.bmp"));
-  for (const char* lpFile : {"bmp\\Palette.bmp", "bmp\\Debug.bmp", "bmp\\Window.bmp", "bmp\\Title.bmp", "bmp\\TitleWord.bmp",
-                             "bmp\\Symbol.bmp", "bmp\\Accessory.bmp", "bmp\\Character.bmp", "bmp\\WorldMapChip.bmp",
-                             "bmp\\WorldEvent.bmp", "bmp\\WorldBack.bmp", "bmp\\MapChip.bmp", "bmp\\MapChara.bmp", "bmp\\Event.bmp",
-                             "bmp\\Time.bmp", "bmp\\Effect.bmp", "bmp\\Number.bmp", "bmp\\Word.bmp", "bmp\\back\\Back_Grass.bmp",
-                             "bmp\\back\\Back_Forest.bmp", "bmp\\back\\Back_Castle.bmp", "bmp\\back\\デフォルト.bmp"}) {
+  ASSERT_TRUE(DDLoadPaletteFromFile(DDPalette, SurfaceLoadTable[SURFACE_PALETTE].szFile));
+  ASSERT_TRUE(DDSetTransmit(SurfaceLoadTable[SURFACE_PALETTE].szFile));
+  int numbers[GAME_SURFACES];
+  for (int i = 0; i < GAME_SURFACES; i++) numbers[i] = i;
+  EXPECT_TRUE(DDLoadSurfaces(surfaces, numbers, GAME_SURFACES));
+  for (int i = 0; i < GAME_SURFACES; i++) EXPECT_GT(surfaces[i].nWidth, 0) << SurfaceLoadTable[i].szFile;
+  const SurfaceLoadInfo& back = SurfaceLoadTable[SURFACE_BATTLEBACK];
+  for (const char* lpFile : {"bmp\\back\\Back_Forest.bmp", "bmp\\back\\Back_Castle.bmp", "bmp\\back\\デフォルト.bmp"}) {
     SURFACEDATA surface = {};
-    EXPECT_EQ(DDCreateSurfaceFromFile(&surface, lpFile, 1, bpp, 1, 1, 0, 0, 0, 0, false), 0) << lpFile;
+    EXPECT_EQ(DDCreateSurfaceFromFile(&surface, lpFile, back.bKeyed, bpp, back.nMemoryKind, back.nMemoryType, 0, 0, 0, 0, 0), 0)
+        << lpFile;
     DDReleaseSurface(&surface);
   }
-  // The mirrored character sheet, as row 8 of the table makes it.
-  SURFACEDATA mirrored = {};
-  EXPECT_EQ(DDCreateSurfaceFromFile(&mirrored, "bmp\\Character.bmp", 1, bpp, 1, 0, 0, 0, 48, 0, false), 0);
-  DDReleaseSurface(&mirrored);
+  for (SURFACEDATA& surface : surfaces) DDReleaseSurface(&surface);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DemoSurfaces, ::testing::Values(8, 16, 32));
