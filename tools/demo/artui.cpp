@@ -32,10 +32,12 @@ Canvas DrawPaletteSheet() {
 
 Canvas DrawDebugFont() {
   Canvas c(128, 160, PAL_TRANSPARENT);
-  for (int code = 0x21; code < 0x7F; code++) {
+  // ASCII in rows 2 to 7; the half-width katakana 0xA6-0xBF in rows 0 and 1, 0xC0-0xDD in 8 and 9.
+  for (int code = 0x21; code <= 0xDD; code++) {
+    if (code >= 0x7F && code < 0xA6) continue;
+    const int row = code >= 0xC0 ? code / 16 - 4 : code >= 0xA6 ? code / 16 - 10 : code / 16;
     const char text[2] = {static_cast<char>(code), 0};
-    const int x = (code % 16) * 8, y = (code / 16) * 16;
-    c.Text(x + 1, y + 5, text, 1, PAL_TEXT);
+    c.Text((code % 16) * 8 + 1, row * 16 + 5, text, 1, PAL_TEXT);
   }
   c.Outline(0, 0, 128, 160, PAL_BLACK);
   return c;

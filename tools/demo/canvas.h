@@ -63,8 +63,8 @@ class Canvas {
   std::vector<uint8_t> m_vPixel;
 };
 
-// The 5 x 7 letter of an ASCII code: seven rows of five bits (bit 4 leftmost); blank for
-// codes it has no letter for.
+// The 5 x 7 letter of an ASCII or half-width katakana code: seven rows of five bits (bit 4
+// leftmost); blank for codes it has no letter for.
 const uint8_t* Glyph5x7(unsigned char c);
 
 // An 8-bit BMP file (bottom-up rows, the palette as its colour table).
