@@ -379,9 +379,14 @@ TEST(DemoSheets, PaletteKeepsItsRoles) {
   EXPECT_EQ(palette.At(0, 0), 0);
   for (int i = 0; i < 16; i++)
     for (int j = 0; j < 16; j++) ASSERT_EQ(palette.At(j, 8 + i), 16 * i + j);
-  // Every number has a colour of its own, so that a pixel's colour gives back its number.
-  std::set<std::string> colours;
-  for (int n = 0; n < 256; n++) colours.insert(rgb(n));
+  // Every number has a colour of its own, even at five bits a channel, so that a pixel's colour
+  // gives back its number at 16 bits per pixel too.
+  std::set<int> colours;
+  for (int n = 0; n < 256; n++) {
+    const std::string c = rgb(n);
+    auto level = [&c](int k) { return static_cast<unsigned char>(c[k]) * 31 / 255; };
+    colours.insert(level(0) << 10 | level(1) << 5 | level(2));
+  }
   EXPECT_EQ(colours.size(), 256u);
   // Map characters: every colour that the start-up rewrite moves has its acted shade, a darker
   // one, three entries on; the others are the fixed outline and highlight colours.

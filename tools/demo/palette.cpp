@@ -90,15 +90,15 @@ Palette BuildPalette() {
   for (int i = 0; i < 4; i++) p[PAL_RIDGE + i] = Mix(Rgb{92, 80, 132}, Rgb{26, 22, 46}, i / 3.0);
   for (int i = 0; i < 4; i++) p[PAL_LANTERN + i] = Mix(Rgb{182, 82, 22}, Rgb{255, 236, 150}, i / 3.0);
 
-  // Every colour once: a later duplicate is nudged along its blue channel.
+  // Every colour once, even with five bits a channel (textures at 16 bits per pixel): a later
+  // colour that falls on an earlier one is moved a step along its blue channel.
+  auto level = [](uint8_t v) { return v * 31 / 255; };
   for (int i = 1; i < 256; i++) {
     for (bool bClash = true; bClash;) {
       bClash = false;
-      for (int j = 0; j < i; j++)
-        if (p[j].r == p[i].r && p[j].g == p[i].g && p[j].b == p[i].b) {
-          p[i].b = static_cast<uint8_t>(p[i].b == 255 ? 254 : p[i].b + 1);
-          bClash = true;
-        }
+      for (int j = 0; j < i && !bClash; j++)
+        bClash = level(p[j].r) == level(p[i].r) && level(p[j].g) == level(p[i].g) && level(p[j].b) == level(p[i].b);
+      if (bClash) p[i].b = static_cast<uint8_t>(p[i].b > 245 ? p[i].b - 9 * (1 + i % 3) : p[i].b + 9);
     }
   }
   return p;

@@ -82,5 +82,6 @@ constexpr uint8_t HueColour(Hue hue, int nShade) {
 // Entry i (0 dark .. 7 bright) of effect ramp r (0 red, 1 blue, 2 purple, 3 yellow, 4 green, 5 black).
 constexpr uint8_t EffectColour(int nRamp, int i) { return static_cast<uint8_t>(PAL_EFFECT + EFFECT_RAMP * nRamp + i); }
 
-// All 256 colours, no two alike (the program finds a pixel's number by its colour).
+// All 256 colours, no two alike even at five bits a channel (the program finds a pixel's number
+// by its colour, at 16 bits per pixel too).
 const Palette& GamePalette();
