@@ -515,6 +515,18 @@ TEST_P(DemoSurfaces, EveryRowOfTheLoadTableLoads) {
         << lpFile;
     DDReleaseSurface(&surface);
   }
+  // The second map-character sheet keeps the palette number of every drawn pixel, for the acted
+  // shades (a keyed pixel reads as black at 32 bits, which the shift leaves alone).
+  if (bDirect3D) {
+    const BmpInfo sheet = ReadBmp("bmp/MapChara.bmp");
+    const SURFACEDATA& enemy = surfaces[SURFACE_MAPCHARA_ENEMY];
+    ASSERT_NE(enemy.lpDT->lpIndexMap, nullptr);
+    int nWrong = 0;
+    for (int y = 0; y < sheet.height; y++)
+      for (int x = 0; x < sheet.width; x++)
+        nWrong += sheet.At(x, y) != 0 && enemy.lpDT->lpIndexMap[y * enemy.nTexWidth + x] != sheet.At(x, y);
+    EXPECT_EQ(nWrong, 0);
+  }
   for (SURFACEDATA& surface : surfaces) DDReleaseSurface(&surface);
 }
 
