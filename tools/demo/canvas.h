@@ -5,28 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/demo/rng.h"
+
 struct Rgb {
   uint8_t r, g, b;
 };
 
 using Palette = std::vector<Rgb>;
-
-// A fixed-seed generator, so that every run draws the same pictures and sounds.
-class Rng {
- public:
-  explicit Rng(uint32_t nSeed) : m_nState(nSeed ? nSeed : 1) {}
-  uint32_t Next() {
-    m_nState ^= m_nState << 13;
-    m_nState ^= m_nState >> 17;
-    m_nState ^= m_nState << 5;
-    return m_nState;
-  }
-  int Below(int n) { return n > 0 ? static_cast<int>(Next() % static_cast<uint32_t>(n)) : 0; }
-  double Unit() { return (Next() & 0xFFFFFF) / 16777216.0; }
-
- private:
-  uint32_t m_nState;
-};
 
 class Canvas {
  public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/demo/canvas.h"
+#include "tools/demo/rng.h"
 #include "tools/demo/gamedb.h"
 
 namespace {

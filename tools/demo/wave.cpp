@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/demo/canvas.h"
+#include "tools/demo/rng.h"
 
 namespace {
 
