@@ -340,7 +340,8 @@ StageData Stage2() {
   b.Condition(b.Stage().m_vVictory, POSSPEC_ENEMY, "敵をすべてたおす", 5);
   b.Condition(b.Stage().m_vDefeat, POSSPEC_LEADER, "アルトがたおれる");
   b.Condition(b.Stage().m_vOther, POSSPEC_CELL, "宝箱をしらべよう", 0, 0, 18, 2);
-  b.Condition(b.Stage().m_vOther, POSSPEC_POS_GROUP, "たき火の賢者", 0, north, 5, 5);
+  b.Condition(b.Stage().m_vOther, POSSPEC_CELL, "たき火の賢者をたずねよう", 0, 0, 5, 5);
+  b.Condition(b.Stage().m_vOther, POSSPEC_POS_GROUP, "北の広場に術士", 0, north);
   return b.Stage();
 }
 
