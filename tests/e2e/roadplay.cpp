@@ -1,0 +1,175 @@
+#include "e2e/roadplay.h"
+
+#include <gtest/gtest.h>
+
+#include <errno.h>
+#include <iconv.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pixel/bmp.h"
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// System.ini with the road's keys set; a key the file lacks goes before its "Exit" line.
+void SetIni(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& keys) {
+  if (keys.empty()) return;
+  std::istringstream in(ReadText(folder / "System.ini"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (const auto& [key, value] : keys) {
+    bool found = false;
+    for (std::string& line : lines)
+      if (line.rfind(key + "=", 0) == 0) line = key + "=" + value, found = true;
+    if (!found) lines.insert(lines.end() - 1, key + "=" + value);
+  }
+  std::ofstream out(folder / "System.ini", std::ios::binary);
+  for (const std::string& line : lines) out << line << "\n";
+}
+
+// The program writes its report in Shift-JIS; the roads are UTF-8.
+std::string Utf8FromSjis(const std::string& sjis) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == iconv_t(-1)) return sjis;
+  std::string out(sjis.size() * 3 + 1, '\0');
+  char* in = const_cast<char*>(sjis.data());
+  char* to = out.data();
+  size_t in_left = sjis.size(), out_left = out.size();
+  while (in_left && iconv(cd, &in, &in_left, &to, &out_left) == size_t(-1)) {
+    if (errno != EILSEQ && errno != EINVAL) break;
+    *to++ = '?', --out_left, ++in, --in_left;  // a byte CP932 does not map
+  }
+  iconv_close(cd);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+struct Picture {
+  bool ok = false;
+  winpixel::Bitmap bitmap;
+};
+
+Picture ReadPicture(const fs::path& path) {
+  Picture p;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  p.ok = winpixel::read_whole_file(path.string(), bytes) && winpixel::decode_bmp(bytes, p.bitmap, error);
+  return p;
+}
+
+// At 16 bits per pixel a colour keeps the top 5, 6 and 5 bits of its channels.
+bool SameColour(uint32_t a, uint32_t b, bool sixteen) {
+  uint32_t mask = sixteen ? 0xF8FCF8u : 0xFFFFFFu;
+  return (a & mask) == (b & mask);
+}
+
+void CheckLook(const Look& look, const fs::path& frames, const std::vector<uint32_t>& palette, bool sixteen,
+               std::vector<std::string>& failures) {
+  std::string where = "line " + std::to_string(look.line) + ": ";
+  Picture a = ReadPicture(frames / (look.shot + ".bmp"));
+  if (!a.ok) return failures.push_back(where + "frame " + look.shot + " was not presented");
+  if (look.kind == Look::kPalette) {
+    uint32_t want = palette.at(size_t(look.palette)) & 0xFFFFFF;
+    for (int y = look.y; y < look.y + look.h; ++y)
+      for (int x = look.x; x < look.x + look.w; ++x) {
+        uint32_t got = a.bitmap.argb(x, y) & 0xFFFFFF;
+        if (!SameColour(got, want, sixteen)) {
+          char text[160];
+          std::snprintf(text, sizeof text, "%s (%d, %d) is %06X, palette %d is %06X", look.shot.c_str(), x, y,
+                        unsigned(got), look.palette, unsigned(want));
+          return failures.push_back(where + text);
+        }
+      }
+    return;
+  }
+  Picture b = ReadPicture(frames / (look.other + ".bmp"));
+  if (!b.ok) return failures.push_back(where + "frame " + look.other + " was not presented");
+  bool same = a.bitmap.bits == b.bitmap.bits;
+  if (same != (look.kind == Look::kSame))
+    failures.push_back(where + look.shot + (same ? " is the same picture as " : " differs from ") + look.other);
+}
+
+}  // namespace
+
+const std::string& DemoGame() {
+  static const std::string folder = [] {
+    fs::path out = fs::temp_directory_path() / ("korv-e2e-demo-" + std::to_string(getpid()));
+    fs::remove_all(out);
+    std::string command = std::string(DEMO_TOOL) + " '" + out.string() + "' >/dev/null";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "the demo game was not written";
+    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("korv-e2e-demo-" + std::to_string(getpid()))); });
+    return out.string();
+  }();
+  return folder;
+}
+
+Road LoadRoad(const std::string& name) {
+  Road road;
+  std::string error;
+  std::string text = ReadText(fs::path(ROADS_DIR) / (name + ".road"));
+  EXPECT_FALSE(text.empty()) << name << ".road is missing";
+  EXPECT_TRUE(ParseRoad(text, road, error)) << name << ".road " << error;
+  return road;
+}
+
+RoadResult PlayRoad(const std::string& program, const Road& road, const std::string& folder,
+                    const std::map<std::string, std::string>& env, int timeout_ms) {
+  RoadResult result;
+  result.folder = folder;
+  fs::remove_all(folder);
+  fs::copy(DemoGame(), folder, fs::copy_options::recursive);
+  fs::path frames = fs::path(folder) / "frames";
+  fs::create_directories(frames);
+
+  std::vector<uint32_t> palette;
+  Picture palette_file = ReadPicture(fs::path(folder) / "bmp" / "Palette.bmp");
+  if (palette_file.ok) palette = palette_file.bitmap.colors;
+  palette.resize(256);
+
+  for (size_t i = 0; i < road.starts.size(); ++i) {
+    const Start& s = road.starts[i];
+    SetIni(folder, s.ini);
+    std::map<std::string, std::string> all = env;
+    for (const auto& [name, value] : s.env) all[name] = value;
+    std::string keys, saves;
+    for (const std::string& k : s.keys) keys += (keys.empty() ? "" : ",") + k;
+    for (const Shot& shot : s.shots)
+      saves += (saves.empty() ? "" : ",") + std::to_string(shot.frame) + ":" + (frames / (shot.name + ".bmp")).string();
+    all["KORV_KEYS"] = keys;
+    all["KORV_SAVE_FRAMES"] = saves;
+    all.emplace("KORV_CLOCK_START", "1000");
+    fs::remove(fs::path(folder) / "Report_Game.txt");
+    result.runs.push_back(RunChild(program, folder, all, timeout_ms));
+
+    std::string start = "start " + std::to_string(i + 1) + ": ";
+    const ChildRun& run = result.runs.back();
+    if (run.exit_code != s.exit_code)
+      result.failures.push_back(start + "exit code " + std::to_string(run.exit_code) + ", not " +
+                                std::to_string(s.exit_code) + (run.exit_code == -2 ? " (timed out)" : ""));
+    bool sixteen = all.count("KORV_DESKTOP_BPP") && all["KORV_DESKTOP_BPP"] == "16";
+    for (const auto& [key, value] : s.ini)
+      if (key == "Bpp" && value == "16") sixteen = true;
+    for (const Look& look : s.looks) CheckLook(look, frames, palette, sixteen, result.failures);
+    for (const std::string& file : s.files)
+      if (!fs::exists(fs::path(folder) / file)) result.failures.push_back(start + file + " was not written");
+    std::string report = Utf8FromSjis(ReadText(fs::path(folder) / "Report_Game.txt"));
+    for (const std::string& text : s.report)
+      if (report.find(text) == std::string::npos) result.failures.push_back(start + "the report lacks " + text);
+  }
+  return result;
+}
+
+}  // namespace e2e

@@ -1,0 +1,45 @@
+// The roads of tests/e2e/roads played by the real program, headless, on the demo game, with a
+// manual clock so that every run presents the same frames.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e/roadplay.h"
+
+namespace e2e {
+namespace {
+
+struct RoadCase {
+  const char* road;
+  const char* name;  // of the test
+  std::map<std::string, std::string> env;
+};
+
+class Roads : public ::testing::TestWithParam<RoadCase> {};
+
+TEST_P(Roads, PlayAsWritten) {
+#ifndef KORV_PROGRAM
+  GTEST_SKIP() << "the program is not built";
+#else
+  const RoadCase& c = GetParam();
+  Road road = LoadRoad(c.road);
+  ASSERT_FALSE(road.starts.empty());
+  std::string folder = (std::filesystem::temp_directory_path() /
+                        ("korv-e2e-" + std::string(c.name) + "-" + std::to_string(getpid()))).string();
+  RoadResult result = PlayRoad(KORV_PROGRAM, road, folder, c.env);
+  for (const std::string& failure : result.failures) ADD_FAILURE() << c.road << ".road, " << failure;
+  for (const ChildRun& run : result.runs)
+    std::printf("%s: %.2f s, peak resident %ld kB\n", c.name, run.seconds, run.peak_rss_kb);
+  if (!HasFailure()) std::filesystem::remove_all(folder);
+  else std::printf("the road's folder is kept: %s\n", folder.c_str());
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, Roads,
+                         ::testing::Values(RoadCase{"title", "Title", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
