@@ -24,7 +24,8 @@ std::vector<MessageBoxRecord> message_boxes();  // the boxes recorded so far
 void clear_message_box_records();
 
 // The clock behind timeGetTime and GetTickCount. Once set, it moves only when the test moves it
-// (Sleep then advances it instead of sleeping). KORV_CLOCK_START=ms sets it from the environment.
+// (Sleep then advances it instead of sleeping, except on a thread that owns a window while other
+// threads present the frames: there it only yields). KORV_CLOCK_START=ms sets it from the environment.
 void set_clock(uint32_t milliseconds);
 void advance_clock(uint32_t milliseconds);
 void use_real_clock();

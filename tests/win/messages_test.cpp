@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "control.h"
+#include "core/clock.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -219,3 +220,32 @@ TEST(System, VersionMemoryAndDisk) {
 }
 
 }  // namespace
+
+// A program's message loop sleeps while its game thread makes the frames: the manual clock moves
+// with the frames alone, so that two runs present the same frames.
+TEST(Clock, AWindowThreadThatLeavesTheFramesToAnotherOnlyYields) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "ClockLoop";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND window = CreateWindowExA(0, "ClockLoop", "", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(window, nullptr);
+  wincontrol::set_clock(1000);
+  Sleep(5);  // no frame yet: the window's thread moves the clock
+  EXPECT_EQ(timeGetTime(), 1005u);
+  std::thread game([] {
+    wincore::clock_mark_presenting_thread();  // as the host does at each presented frame
+    Sleep(16);
+  });
+  game.join();
+  EXPECT_EQ(timeGetTime(), 1021u);
+  for (int i = 0; i < 100; ++i) Sleep(1);  // the message loop
+  EXPECT_EQ(timeGetTime(), 1021u);
+  std::thread worker([] { Sleep(3); });  // a thread without a window still moves it
+  worker.join();
+  EXPECT_EQ(timeGetTime(), 1024u);
+  DestroyWindow(window);
+  wincontrol::use_real_clock();
+}

@@ -11,7 +11,12 @@ void clock_advance(uint32_t ms);
 void clock_use_real();
 bool clock_is_manual();
 
-// Waits for `ms` milliseconds: real sleep, or an advance of the manual clock.
+// Waits for `ms` milliseconds: real sleep, or an advance of the manual clock. A thread that owns
+// a window but leaves presenting to other threads (a program's message loop) only yields, so
+// that the manual clock moves with the threads that make the frames and a run is the same frame
+// by frame however the threads are scheduled.
 void clock_sleep(uint32_t ms);
+void clock_mark_presenting_thread();
+void clock_mark_window_thread();
 
 }  // namespace wincore

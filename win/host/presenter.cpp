@@ -39,6 +39,7 @@ void present(HWND window, const winpixel::Surface& picture, bool new_frame, bool
   wingfx::store_frame(pixels, picture.width(), picture.height(), new_frame);
   show_picture(window, std::move(pixels), picture.width(), picture.height());
   if (!new_frame) return;
+  wincore::clock_mark_presenting_thread();
   wininput::on_frame_presented();
   if (vsync) wait_for_refresh();
 }

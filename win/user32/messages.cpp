@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/threads.h"
 #include "host/host.h"
 #include "user32/geometry.h"
@@ -237,6 +238,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                     std::max(0, nHeight - static_cast<int>(w.frame.top + w.frame.bottom))};
     w.title_sjis = lpWindowName ? lpWindowName : "";
   }
+  wincore::clock_mark_window_thread();
   wincore::host_window_created(hwnd);
 
   CREATESTRUCTA create{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X,
