@@ -66,13 +66,17 @@ bool ParseRoad(const std::string& text, Road& road, std::string& error) {
     };
     if (op == "wait" && w.size() == 2 && Number(w[1], a) && a >= 0) {
       now += uint64_t(a);
-    } else if (op == "press" && (w.size() == 2 || (w.size() == 3 && Number(w[2], a) && a > 0))) {
+    } else if (op == "press" && w.size() >= 2 && w.size() <= 4) {
       int vk = KeyCode(w[1]);
       if (!vk) return fail("unknown key " + w[1]);
-      for (long i = 0; i < (w.size() == 3 ? a : 1); ++i) {
+      long count = 1, every = kTapDown + kTapUp;
+      if ((w.size() >= 3 && (!Number(w[2], count) || count < 1)) ||
+          (w.size() == 4 && (!Number(w[3], every) || every <= kTapDown)))
+        return fail("press KEY [COUNT [EVERY]], EVERY above " + std::to_string(kTapDown));
+      for (long i = 0; i < count; ++i) {
         key_event(vk, now, true);
         key_event(vk, now + kTapDown, false);
-        now += kTapDown + kTapUp;
+        now += uint64_t(every);
       }
     } else if (op == "hold" && w.size() == 3 && Number(w[2], a) && a > 0) {
       int vk = KeyCode(w[1]);

@@ -6,12 +6,13 @@
 // or sees; lines holding only a comment are notes. The frame clock starts at 0 and moves with
 // the steps:
 //   wait N                      N frames pass
-//   press KEY [COUNT]           KEY tapped COUNT times (down 2 frames, up 6)
+//   press KEY [COUNT [EVERY]]   KEY tapped COUNT times, down 2 frames, a tap every EVERY frames
+//                               (default 8)
 //   hold KEY N                  KEY held down for N frames
 //   close                       the window's close box is clicked
 //   shot NAME                   the frame now presented is kept as NAME
 //   see NAME X Y palette P      pixel (X, Y) of frame NAME is the colour of palette number P
-//                               (bmp\Palette.bmp; at 16 bits compared in 5-6-5)
+//                               (bmp\Palette.bmp; at 16 bits in its 5- or 6-bit channels)
 //   see NAME X Y W H palette P  every pixel of that rectangle is
 //   differ NAME OTHER           the two frames are not the same picture
 //   same NAME OTHER             the two frames are the same picture (OTHER may be of an earlier run)

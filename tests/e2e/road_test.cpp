@@ -15,6 +15,7 @@ TEST(RoadFile, StepsMoveTheFrameClockAndBecomeScriptedInput) {
                         "shot camp    # the camp\n"
                         "hold RIGHT 5 # walk\n"
                         "press DOWN 2 # two rows down\n"
+                        "press Z 2 20 # two confirms, 20 frames apart\n"
                         "see camp 1 2 palette 7   # a pixel\n"
                         "see camp 0 0 4 3 palette 9 # a block\n"
                         "close        # the close box\n"
@@ -29,14 +30,15 @@ TEST(RoadFile, StepsMoveTheFrameClockAndBecomeScriptedInput) {
   ASSERT_EQ(road.starts.size(), 2u);
   const Start& a = road.starts[0];
   EXPECT_EQ(a.keys, (std::vector<std::string>{"10:90:d", "12:90:u", "18:39:d", "23:39:u", "29:40:d", "31:40:u",
-                                                "37:40:d", "39:40:u", "45:close"}));
+                                                "37:40:d", "39:40:u", "45:90:d", "47:90:u",
+                                                "65:90:d", "67:90:u", "85:close"}));
   ASSERT_EQ(a.shots.size(), 1u);
   EXPECT_EQ(a.shots[0].frame, 18u);
   ASSERT_EQ(a.looks.size(), 2u);
   EXPECT_EQ(a.looks[1].w, 4);
   EXPECT_EQ(a.looks[1].palette, 9);
-  EXPECT_EQ(a.looks[1].line, 8);
-  EXPECT_EQ(a.frames, 45u);
+  EXPECT_EQ(a.looks[1].line, 9);
+  EXPECT_EQ(a.frames, 85u);
   const Start& b = road.starts[1];
   EXPECT_EQ(b.frames, 3u);
   EXPECT_EQ(b.ini, (std::vector<std::pair<std::string, std::string>>{{"Direct3D", "0"}}));
@@ -56,6 +58,7 @@ TEST(RoadFile, RefusesWhatIsNotARoad) {
       {"shot title # nothing presented yet\n", "line 1: no frame is presented before the first wait"},
       {"wait 1 # ok\nsee a 1 2 palette 300 # out of the palette\n", "line 2: a palette number is 0 to 255"},
       {"jump # no such step\n", "line 1: not a step: jump "},
+      {"press Z 3 2 # a tap shorter than its key's hold\n", "line 1: press KEY [COUNT [EVERY]], EVERY above 2"},
   };
   for (const Case& c : cases) {
     Road road;

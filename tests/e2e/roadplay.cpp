@@ -70,10 +70,18 @@ Picture ReadPicture(const fs::path& path) {
   return p;
 }
 
-// At 16 bits per pixel a colour keeps the top 5, 6 and 5 bits of its channels.
-bool SameColour(uint32_t a, uint32_t b, bool sixteen) {
-  uint32_t mask = sixteen ? 0xF8FCF8u : 0xFFFFFFu;
-  return (a & mask) == (b & mask);
+// At 16 bits per pixel a palette colour keeps n bits of each 8-bit channel (six of green where
+// the format has them), as the picture reached the surface: scaled, x * m / 255, when D3DX
+// loaded the bitmap, or its top bits through GDI (win/pixel/format.h).
+bool SameColour(uint32_t got, uint32_t want, bool sixteen) {
+  if (!sixteen) return got == want;
+  for (int shift : {16, 8, 0}) {
+    uint32_t g = (got >> shift) & 0xFF, w = (want >> shift) & 0xFF;
+    bool ok = (g >> 3) == w * 31 / 255 || (g >> 3) == (w >> 3);
+    if (shift == 8) ok = ok || (g >> 2) == w * 63 / 255 || (g >> 2) == (w >> 2);
+    if (!ok) return false;
+  }
+  return true;
 }
 
 void CheckLook(const Look& look, const fs::path& frames, const std::vector<uint32_t>& palette, bool sixteen,
@@ -116,11 +124,12 @@ const std::string& DemoGame() {
   return folder;
 }
 
-Road LoadRoad(const std::string& name) {
+Road LoadRoad(const std::string& name, const std::string& before) {
   Road road;
   std::string error;
   std::string text = ReadText(fs::path(ROADS_DIR) / (name + ".road"));
   EXPECT_FALSE(text.empty()) << name << ".road is missing";
+  text = before + text;
   EXPECT_TRUE(ParseRoad(text, road, error)) << name << ".road " << error;
   return road;
 }

@@ -22,7 +22,8 @@ const std::string& DemoGame();
 // start's environment.
 RoadResult PlayRoad(const std::string& program, const Road& road, const std::string& folder,
                     const std::map<std::string, std::string>& env = {}, int timeout_ms = 120000);
-// Reads a road file of tests/e2e/roads by its name; fails the test on a bad road.
-Road LoadRoad(const std::string& name);
+// Reads a road file of tests/e2e/roads by its name, `before` put ahead of its steps; fails the
+// test on a bad road.
+Road LoadRoad(const std::string& name, const std::string& before = "");
 
 }  // namespace e2e

@@ -13,7 +13,8 @@ namespace {
 
 struct RoadCase {
   const char* road;
-  const char* name;  // of the test
+  const char* name;     // of the test
+  const char* before;   // road steps put before the file's, such as System.ini keys
   std::map<std::string, std::string> env;
 };
 
@@ -24,7 +25,7 @@ TEST_P(Roads, PlayAsWritten) {
   GTEST_SKIP() << "the program is not built";
 #else
   const RoadCase& c = GetParam();
-  Road road = LoadRoad(c.road);
+  Road road = LoadRoad(c.road, c.before);
   ASSERT_FALSE(road.starts.empty());
   std::string folder = (std::filesystem::temp_directory_path() /
                         ("korv-e2e-" + std::string(c.name) + "-" + std::to_string(getpid()))).string();
@@ -38,7 +39,18 @@ TEST_P(Roads, PlayAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(E2E, Roads,
-                         ::testing::Values(RoadCase{"title", "Title", {}}),
+                         ::testing::Values(RoadCase{"title", "Title", "", {}}, RoadCase{"main", "Main", "", {}},
+                                           RoadCase{"retreat", "Retreat", "", {}},
+                                           RoadCase{"tour", "Direct3D16", "ini Bpp 16 # a 16-bit window\n",
+                                                    {{"KORV_DESKTOP_BPP", "16"}}},
+                                           RoadCase{"tour", "DirectDraw32", "ini Direct3D 0 # DirectDraw\n", {}},
+                                           RoadCase{"tour", "DirectDraw16",
+                                                    "ini Direct3D 0 # DirectDraw\nini Bpp 16 # at 16 bits\n",
+                                                    {{"KORV_DESKTOP_BPP", "16"}}},
+                                           RoadCase{"tour", "DirectDraw8FullScreen",
+                                                    "ini Direct3D 0 # DirectDraw\nini WindowMode 0 # full screen\n"
+                                                    "ini Bpp 8 # with a palette\n",
+                                                    {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
