@@ -81,7 +81,9 @@ void reset();
 // "DirectDraw.SurfaceLost" (the next IsLost, Blt, BltFast, Flip or Lock finds every
 // video-memory surface of the DirectDraw object lost, its pixels gone).
 // KORV_HEADLESS=1, KORV_DESKTOP_BPP=16 from the environment; KORV_SAVE_FRAMES=120:a.png,300:b.bmp
-// writes presented frames 120 and 300 (counted from 1) to those files.
+// writes presented frames 120 and 300 (counted from 1) to those files; KORV_FRAME_TIMES=path
+// writes, at exit, one line per presented frame: its number and when it was presented (the
+// monotonic clock, CLOCK_MONOTONIC, in microseconds).
 struct Frame {
   int width = 0;
   int height = 0;

@@ -1,4 +1,5 @@
 // The graphics block of the test control.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -22,6 +23,8 @@ struct GraphicsState {
   int last_width = 0, last_height = 0;
   int frames = 0;
   std::map<int, std::string> saves;  // frame number -> file (KORV_SAVE_FRAMES)
+  std::string times_path;            // KORV_FRAME_TIMES
+  std::vector<int64_t> times_us;     // when each frame was presented, on the monotonic clock
 };
 
 bool has_display() {
@@ -48,10 +51,26 @@ void read_environment(GraphicsState& s) {
   }
 }
 
+GraphicsState& state();
+
+// One line per presented frame: its number and the monotonic clock in microseconds.
+void write_frame_times() {
+  GraphicsState& s = state();
+  std::lock_guard lock(s.mutex);
+  FILE* file = std::fopen(s.times_path.c_str(), "w");
+  if (!file) return;
+  for (size_t i = 0; i < s.times_us.size(); ++i) std::fprintf(file, "%zu %lld\n", i + 1, (long long)s.times_us[i]);
+  std::fclose(file);
+}
+
 GraphicsState& state() {
   static GraphicsState* s = [] {
     auto* created = new GraphicsState;
     read_environment(*created);
+    if (const char* times = std::getenv("KORV_FRAME_TIMES")) {
+      created->times_path = times;
+      std::atexit(write_frame_times);
+    }
     return created;
   }();
   return *s;
@@ -170,6 +189,10 @@ void store_frame(std::shared_ptr<const std::vector<uint32_t>> pixels, int width,
     s.last_width = width;
     s.last_height = height;
     if (!new_frame) return std::string();
+    if (!s.times_path.empty()) {
+      using namespace std::chrono;
+      s.times_us.push_back(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+    }
     auto it = s.saves.find(++s.frames);
     return it == s.saves.end() ? std::string() : it->second;
   });
