@@ -55,6 +55,7 @@ ChildRun RunChild(const std::string& program, const std::string& folder,
 
   ChildRun run;
   double start = NowSeconds();
+  run.started = start;
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
