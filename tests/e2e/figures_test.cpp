@@ -36,10 +36,15 @@ double FrameCopyMicroseconds() {
   return times[100];
 }
 
-TEST(Figures, MainRoad) {
-#ifndef KORV_PROGRAM
-  GTEST_SKIP() << "the program is not built";
+#if !defined(KORV_PROGRAM) || defined(KORV_SANITIZED)
+#define SKIP_FIGURES() GTEST_SKIP() << "the figures are of the optimised program"
 #else
+#define SKIP_FIGURES()
+#endif
+
+TEST(Figures, MainRoad) {
+  SKIP_FIGURES();
+#ifdef KORV_PROGRAM
   std::string folder = FolderFor("figures");
   RoadResult result = PlayRoad(KORV_PROGRAM, LoadRoad("main"), folder);
   ASSERT_TRUE(result.failures.empty()) << result.failures.front();
@@ -69,9 +74,8 @@ TEST(Figures, MainRoad) {
 }
 
 TEST(Figures, AHundredStartsAndQuits) {
-#ifndef KORV_PROGRAM
-  GTEST_SKIP() << "the program is not built";
-#else
+  SKIP_FIGURES();
+#ifdef KORV_PROGRAM
   Road road = LoadRoad("title");
   std::string folder = FolderFor("cycles");
   RoadResult first = PlayRoad(KORV_PROGRAM, road, folder);
