@@ -18,12 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FolderFor(const char* name) {
+[[maybe_unused]] std::string FolderFor(const char* name) {
   return (fs::temp_directory_path() / ("korv-e2e-" + std::string(name) + "-" + std::to_string(getpid()))).string();
 }
 
 // The median time of one copy of a 640 x 480 frame of 32-bit pixels, in microseconds.
-double FrameCopyMicroseconds() {
+[[maybe_unused]] double FrameCopyMicroseconds() {
   std::vector<uint32_t> a(640 * 480, 0x123456), b(640 * 480);
   std::vector<double> times;
   for (int i = 0; i < 201; ++i) {
