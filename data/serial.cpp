@@ -312,6 +312,13 @@ Declarations SerialRecord::Declared() {
   return {decl.Members(), decl.Strings()};
 }
 
+size_t SerialRecord::MinFileBytes() {
+  Declaring decl(*this, nFileVersion);
+  size_t nBytes = 2 * sizeof(int) + decl.Strings().size() * sizeof(int);
+  for (const MemberDesc& desc : decl.Members()) ForEachSpan(desc, [&nBytes](const void*, size_t n) { nBytes += n; });
+  return nBytes;
+}
+
 bool SerialRecord::LoadInto(const char* lpPath, bool bStrip) {
   if (!ReadRecordFile(lpPath, [this](RecordFile* fp) { Read(fp); })) return false;
   if (bStrip) StripCR();

@@ -119,6 +119,9 @@ class SerialRecord {
 
   // The declarations of the current version, for inspecting a record as it is stored.
   Declarations Declared();
+  // The fewest bytes the record's block takes in a file of the version being read: its declared
+  // members, both counts and the length word of each declared string.
+  size_t MinFileBytes();
 
  protected:
   void ClearMembers();
@@ -156,15 +159,14 @@ class RecordOf : public Base {
   }
 };
 
-// Every block needs at least its two counts.
-constexpr size_t MIN_BLOCK_BYTES = 8;
-
-// A counted list of records: emptied, made count new elements long, each reading itself.
+// A counted list of records: emptied, made count new elements long, each reading itself. The
+// count is bounded by the smallest block an element can take, so that a damaged count cannot
+// make a list many times the size of the file.
 template <class T>
 void ReadRecordList(RecordFile* fp, Vector<T>& list) {
   int nCount = 0;
   list.clear();
-  if (!fp->ReadCount(nCount, MIN_BLOCK_BYTES)) return;
+  if (!fp->ReadCount(nCount, T().MinFileBytes())) return;
   list.resize(nCount);
   for (T& rec : list) {
     if (fp->Failed()) return;

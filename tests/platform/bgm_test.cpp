@@ -8,6 +8,7 @@
 
 #include "platform/log.h"
 #include "sound_files.h"
+#include "support/cost.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -114,6 +115,29 @@ TEST_F(BgmTest, OggIsTriedFirstAndAFileThatNeitherPlaysLeavesTheSlotSilent) {
   EXPECT_FALSE(bgm_.Play(0, 0, 1, 0, 1));
   EXPECT_EQ(bgm_.SlotKind(0), 0);
   EXPECT_EQ(Rms(Mix(4410)), 0);
+}
+
+TEST_F(BgmTest, AnOggWithARateOrChannelCountOutOfRangeIsRefusedAtLoad) {
+  ASSERT_TRUE(Init());
+  WriteTone("bgm/Good.ogg");
+  const std::string good = ReadFile("bgm/Good.ogg");
+  struct Case {
+    uint32_t rate;
+    uint8_t channels;
+    bool plays;
+  };
+  const Case cases[] = {{4294967295u, 1, false}, {384001, 1, false}, {22050, 9, false},
+                        {384000, 1, true},        {22050, 8, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << int(c.channels) << " channels");
+    WriteFile("bgm/Stage.ogg", soundfiles::WithOggFormat(good, c.rate, c.channels));
+    bgm_.SetFile(2, "bgm\\Stage.ogg", 100);
+    ExpectCheap(MeasureCost([&] {
+      EXPECT_EQ(bgm_.Play(0, 2, 1, 0, 1), c.plays);
+      Mix(8820);
+    }));
+    EXPECT_EQ(bgm_.SlotKind(0), c.plays ? 1 : 0);
+  }
 }
 
 TEST_F(BgmTest, SlotsSwitchBetweenMidiAndOgg) {

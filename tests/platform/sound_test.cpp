@@ -11,6 +11,7 @@
 #include "control.h"
 #include "platform/log.h"
 #include "sound_files.h"
+#include "support/cost.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -127,6 +128,8 @@ TEST_F(SoundTest, RefusesWhatIsNotAPlayablePcmWave) {
       {"nodata.wav", Wave(Fmt(1, 1, 22050, 8)), nullptr},
       // The data chunk claims more samples than the file holds.
       {"short.wav", Wave(Fmt(1, 1, 22050, 8) + "data" + Le(1000, 4) + std::string(10, '\x80')), nullptr},
+      // A size near 4 GiB in a file of a few bytes.
+      {"huge.wav", Wave(Fmt(1, 1, 22050, 8) + "data" + Le(0xFFFFFFF0u, 4) + std::string(2, '\x80')), nullptr},
       {"cutfmt.wav", "RIFF" + Le(24, 4) + "WAVEfmt " + Le(16, 4) + "\x01\0",
        "cutfmt.wav の読み込みに失敗しました…\n対応していない形式か、不正なwavファイルです。\n本ソフトではPCM形式のみ再生できます。"},
   };
@@ -135,7 +138,7 @@ TEST_F(SoundTest, RefusesWhatIsNotAPlayablePcmWave) {
     SCOPED_TRACE(c.name);
     WriteFile(c.name, c.bytes);
     WaveData wave{};
-    EXPECT_FALSE(ReadWaveFile(c.name, &wave));
+    ExpectCheap(MeasureCost([&] { EXPECT_FALSE(ReadWaveFile(c.name, &wave)); }));
     EXPECT_EQ(wave.lpData, nullptr);
     // The report log is a text file: every line end is CR LF.
     for (const char* p = c.report; p && *p; ++p) expected_report += *p == '\n' ? std::string("\r\n") : std::string(1, *p);

@@ -13,6 +13,9 @@
 
 namespace {
 
+constexpr long kMaxRate = 384000;
+constexpr int kMaxChannels = 8;
+
 class OggVox final : public Vox, public winaudio::Source {
  public:
   // The file is opened and its headers read outside the mixer's lock, so that starting a piece
@@ -26,8 +29,10 @@ class OggVox final : public Vox, public winaudio::Source {
       std::fprintf(stderr, "Vox: %s is not an Ogg Vorbis file that can be read\n", name.c_str());
       return FALSE;
     }
+    // A damaged header's rate or channel count would make the mixer work for minutes on end.
     vorbis_info* info = ov_info(opened.get(), -1);
-    if (!info || info->channels < 1 || info->rate < 1) {
+    if (!info || info->channels < 1 || info->channels > kMaxChannels || info->rate < 1 || info->rate > kMaxRate) {
+      std::fprintf(stderr, "Vox: %s has a rate or channel count out of range\n", name.c_str());
       ov_clear(opened.get());
       return FALSE;
     }
