@@ -123,6 +123,7 @@ void DSUnInit() {
 bool ReadWaveFile(const char* lpPath, WaveData* pWave) {
   pWave->lpData = nullptr;
   pWave->dwSize = 0;
+  if (!CheckGamePath(lpPath)) return false;
   HMMIO hmmio = mmioOpenA(const_cast<char*>(lpPath), nullptr, MMIO_READ | MMIO_ALLOCBUF);
   if (!hmmio) return false;
   bool bResult = ReadWaveChunks(hmmio, lpPath, pWave);

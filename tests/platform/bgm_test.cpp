@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/log.h"
 #include "sound_files.h"
@@ -138,6 +139,28 @@ TEST_F(BgmTest, AnOggWithARateOrChannelCountOutOfRangeIsRefusedAtLoad) {
     }));
     EXPECT_EQ(bgm_.SlotKind(0), c.plays ? 1 : 0);
   }
+}
+
+TEST_F(BgmTest, MusicNamedOutsideTheGameFolderIsRefusedLikeAMissingFile) {
+  WriteTone("outside.ogg");
+  WriteFile("outside.mid", soundfiles::ChordMidi(8));
+  std::filesystem::create_directories(dir_ / "game");
+  std::filesystem::current_path(dir_ / "game");
+  ASSERT_TRUE(ReportLogOpen("Report_Game.txt"));
+  ASSERT_TRUE(Init());
+  const std::string absolute = (dir_ / "outside.ogg").string();
+  for (const char* path : {"..\\outside.ogg", "..\\outside.mid", absolute.c_str()}) {
+    SCOPED_TRACE(path);
+    bgm_.SetFile(0, path, 100);
+    EXPECT_FALSE(bgm_.Play(0, 0, 1, 0, 1));
+    EXPECT_EQ(bgm_.SlotKind(0), 0);
+    EXPECT_EQ(Rms(Mix(4410)), 0);
+  }
+  const std::string report = ReadFile("game/Report_Game.txt");
+  EXPECT_NE(report.find("..\\outside.ogg はゲームのフォルダの外を指しています\r\n"), std::string::npos);
+  EXPECT_NE(report.find("..\\outside.mid はゲームのフォルダの外を指しています\r\n"), std::string::npos);
+  EXPECT_NE(report.find(absolute + " はゲームのフォルダの外を指しています\r\n"), std::string::npos);
+  std::filesystem::current_path(dir_);
 }
 
 TEST_F(BgmTest, SlotsSwitchBetweenMidiAndOgg) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,29 @@ TEST_F(SoundTest, PlayFileReplacesTheGroupAndReportsAFailure) {
   out = wincontrol::mix_sound(100);
   EXPECT_EQ(out[0], 0);
   DSReleaseBufferGrope(&grope);
+}
+
+TEST_F(SoundTest, SoundsNamedOutsideTheGameFolderAreRefusedLikeMissingFiles) {
+  ASSERT_TRUE(DSInit(nullptr, 22050, 8, 1));
+  const std::string wave = Wave(Fmt(1, 1, 22050, 8) + Chunk("data", Samples(1, 8, 2205, 0xC0)));
+  WriteFile("outside.wav", wave);
+  WriteFile("game/wave/inside.wav", wave);
+  std::filesystem::current_path(dir_ / "game");
+  ASSERT_TRUE(ReportLogOpen("Report_Game.txt"));
+  const std::string absolute = (dir_ / "outside.wav").string();
+  DSBufferGrope grope = Empty();
+  std::string expected;
+  for (const char* path : {"..\\outside.wav", "wave\\..\\..\\outside.wav", "../outside.wav", absolute.c_str()}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(DSPlayFile(&grope, path, 0));
+    EXPECT_EQ(wincontrol::mix_sound(10)[0], 0);
+    expected += std::string(path) + " はゲームのフォルダの外を指しています\r\n";
+  }
+  EXPECT_EQ(ReadFile("game/Report_Game.txt"), expected);
+  EXPECT_TRUE(DSPlayFile(&grope, "wave\\inside.wav", 0));
+  EXPECT_NE(wincontrol::mix_sound(10)[0], 0);
+  DSReleaseBufferGrope(&grope);
+  std::filesystem::current_path(dir_);
 }
 
 TEST_F(SoundTest, AGroupThatStopsHalfWayIsFreedWhole) {
