@@ -39,8 +39,9 @@ class RecordFile {
   size_t BytesLeft() const { return m_strBytes.size() - m_nPos; }
   bool Failed() const { return m_bFailed; }
   void Fail() { m_bFailed = true; }
-  // Closes a file being written; false when any write or the close failed.
-  bool Close();
+  // Closes a file being written, first flushing it to the device when asked; false when any
+  // write, the flush or the close failed.
+  bool Close(bool bToDevice = false);
 
  private:
   RecordFile() = default;
@@ -54,8 +55,9 @@ class RecordFile {
 RecordFile* OpenRead(const char* lpPath);
 // Creates or empties a file for writing and writes the version word 520.
 RecordFile* OpenWrite(const char* lpPath);
-// Closes the file when there is one; false when writing it failed.
-bool CloseFile(RecordFile* fp);
+// Closes the file when there is one (a file being written flushed to the device first when
+// asked); false when writing it failed.
+bool CloseFile(RecordFile* fp, bool bToDevice = false);
 
 // Opens a file, lets `read` take what it holds and closes it; true when the file opened and held
 // all that was read.

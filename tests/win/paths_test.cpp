@@ -120,6 +120,21 @@ TEST_F(PathTest, TextModeWritesAndReadsCarriageReturnLineFeed) {
   fclose(fp);
 }
 
+TEST_F(PathTest, CommitPutsWhatAStreamHoldsIntoTheFileInEitherMode) {
+  for (const char* mode : {"wt", "wb", "w+b"}) {
+    SCOPED_TRACE(mode);
+    FILE* fp = nullptr;
+    ASSERT_EQ(fopen_s(&fp, "Save.tmp", mode), 0);
+    fputs("a\n", fp);
+    fflush(fp);
+    ASSERT_GE(_fileno(fp), 0);
+    EXPECT_EQ(_commit(_fileno(fp)), 0);
+    EXPECT_EQ(ReadFile("Save.tmp"), mode[1] == 't' ? "a\r\n" : "a\n");
+    fclose(fp);
+  }
+  EXPECT_EQ(_commit(-1), -1);
+}
+
 TEST_F(PathTest, BadArgumentsAndMissingFilesFail) {
   FILE* fp = reinterpret_cast<FILE*>(1);
   EXPECT_NE(fopen_s(&fp, "nothing\\here.dat", "rb"), 0);
