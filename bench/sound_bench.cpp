@@ -133,4 +133,22 @@ BENCHMARK(BM_MixMusic)->MinTime(3.0);
 void BM_MixFourEffects(benchmark::State& state) { MixPlaying(state, false, true); }
 BENCHMARK(BM_MixFourEffects);
 
+// Opening and closing a MIDI stream, as every change of music does, against the real time it
+// holds up the main thread (the first open of the process is not counted).
+void BM_OpenMidiStream(benchmark::State& state) {
+  UINT device = MIDI_MAPPER;
+  HMIDISTRM first = nullptr;
+  if (midiStreamOpen(&first, &device, 1, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+    state.SkipWithError("no MIDI stream");
+    return;
+  }
+  midiStreamClose(first);
+  for (auto _ : state) {
+    HMIDISTRM stream = nullptr;
+    midiStreamOpen(&stream, &device, 1, 0, 0, CALLBACK_NULL);
+    midiStreamClose(stream);
+  }
+}
+BENCHMARK(BM_OpenMidiStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
