@@ -244,8 +244,8 @@ TEST_F(SoundTest, PlayFileReplacesTheGroupAndReportsAFailure) {
   WriteFile("wave/SkillAndItem/fire.wav", Wave(Fmt(1, 1, 22050, 8) + Chunk("data", Samples(1, 8, 2205, 0xC0))));
   DSBufferGrope grope = Empty();
   ASSERT_TRUE(DSPlayFile(&grope, "wave\\SkillAndItem\\FIRE.WAV", -2000));
-  std::vector<int16_t> out = wincontrol::mix_sound(100);
-  EXPECT_NEAR(out[0], 0.5 * 0.1 * 32767, 20);
+  std::vector<int16_t> out = wincontrol::mix_sound(882);
+  EXPECT_NEAR(out[2 * 441], 0.5 * 0.1 * 32767, 20);  // 10 ms in, past the ringing of the first edge
   EXPECT_EQ(DSGetVolume(&grope, 0), -2000);
   EXPECT_FALSE(DSPlayFile(&grope, "wave\\SkillAndItem\\none.wav", 0));
   EXPECT_EQ(grope.lpBuffers[0], nullptr);
