@@ -127,8 +127,8 @@ TEST_F(BgmTest, AnOggWithARateOrChannelCountOutOfRangeIsRefusedAtLoad) {
     uint8_t channels;
     bool plays;
   };
-  const Case cases[] = {{4294967295u, 1, false}, {384001, 1, false}, {22050, 9, false},
-                        {384000, 1, true},        {22050, 8, true}};
+  const Case cases[] = {{4294967295u, 1, false}, {384001, 1, false}, {0, 1, false}, {22050, 9, false},
+                        {22050, 0, false},        {384000, 1, true},  {22050, 8, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << int(c.channels) << " channels");
     WriteFile("bgm/Stage.ogg", soundfiles::WithOggFormat(good, c.rate, c.channels));
