@@ -144,7 +144,7 @@ void BM_MixOggAndFourEffects(benchmark::State& state) {
     return;
   }
   HMODULE vox_dll = LoadLibraryA("Vox.dll");
-  Vox* vox = reinterpret_cast<CREATEVOX>(GetProcAddress(vox_dll, "CreateVox"))();
+  Vox* vox = reinterpret_cast<CREATEVOX>(reinterpret_cast<void (*)()>(GetProcAddress(vox_dll, "CreateVox")))();
   vox->Load("music.ogg");
   vox->SetLoop(1000);
   vox->Play();

@@ -124,7 +124,7 @@ TEST_F(ResampleTest, EffectsAtEveryRateMatchAHighQualityConversion) {
 TEST_F(ResampleTest, OggMusicAtOtherRatesMatchesAHighQualityConversionOfItsDecodedSound) {
   HMODULE vox_dll = LoadLibraryA("Vox.dll");
   ASSERT_NE(vox_dll, nullptr);
-  auto create = reinterpret_cast<CREATEVOX>(GetProcAddress(vox_dll, "CreateVox"));
+  auto create = reinterpret_cast<CREATEVOX>(reinterpret_cast<void (*)()>(GetProcAddress(vox_dll, "CreateVox")));
   ASSERT_NE(create, nullptr);
   for (int rate : {22050, 48000, 96000}) {
     SCOPED_TRACE(testing::Message() << rate << " Hz");
