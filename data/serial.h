@@ -161,6 +161,19 @@ class RecordOf : public Base {
   }
 };
 
+// The smallest block a record of the class takes in a file of the version being read. Members
+// are declared by version alone, so one answer serves every list of the file.
+template <class T>
+size_t MinRecordBytes() {
+  thread_local int nVersion = -1;
+  thread_local size_t nBytes = 0;
+  if (nVersion != nFileVersion) {
+    nBytes = T().MinFileBytes();
+    nVersion = nFileVersion;
+  }
+  return nBytes;
+}
+
 // A counted list of records: emptied, made count new elements long, each reading itself. The
 // count is bounded by the smallest block an element can take, so that a damaged count cannot
 // make a list many times the size of the file.
@@ -168,7 +181,7 @@ template <class T>
 void ReadRecordList(RecordFile* fp, Vector<T>& list) {
   int nCount = 0;
   list.clear();
-  if (!fp->ReadCount(nCount, T().MinFileBytes())) return;
+  if (!fp->ReadCount(nCount, MinRecordBytes<T>())) return;
   list.resize(nCount);
   for (T& rec : list) {
     if (fp->Failed()) return;
