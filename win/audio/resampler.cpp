@@ -20,7 +20,7 @@ Resampler::Resampler(double rate, Pull pull) : pull_(std::move(pull)), rate_(rat
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   soxr_ = soxr_create(rate, kRate, kChannels, &error, &io, &quality, nullptr);
-  if (!error) error = soxr_set_input_fn(soxr_, reinterpret_cast<soxr_input_fn_t>(&Resampler::supply), this, kInputBlock);
+  if (!error) error = soxr_set_input_fn(soxr_, &Resampler::supply, this, kInputBlock);
   if (error) {
     // Without the resampler the sound plays at its own rate rather than not at all.
     std::fprintf(stderr, "audio: a resampler from %.0f Hz could not be made: %s\n", rate, error);
@@ -57,7 +57,7 @@ size_t Resampler::held_frames() const {
 
 void Resampler::restart() {
   // Clearing forgets the input function too.
-  if (soxr_ && (soxr_clear(soxr_) || soxr_set_input_fn(soxr_, reinterpret_cast<soxr_input_fn_t>(&Resampler::supply), this, kInputBlock))) {
+  if (soxr_ && (soxr_clear(soxr_) || soxr_set_input_fn(soxr_, &Resampler::supply, this, kInputBlock))) {
     std::fprintf(stderr, "audio: a resampler could not be started again\n");
     soxr_delete(soxr_);
     soxr_ = nullptr;
