@@ -22,10 +22,7 @@ namespace {
 class DibFile {
  public:
   explicit DibFile(const char* lpFile) {
-    if (!IsGamePath(lpFile)) {
-      ReportLogTrace("%s はゲームのフォルダの外を指しています", lpFile);
-      return;
-    }
+    if (!CheckGamePath(lpFile)) return;
     m_hBitmap = static_cast<HBITMAP>(
         LoadImageA(nullptr, lpFile, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (m_hBitmap && GetObjectA(m_hBitmap, sizeof m_Dib, &m_Dib) != int(sizeof m_Dib)) {
@@ -382,19 +379,6 @@ void SurfaceLoadInfo::Set(const char* lpFile, int keyed, int memoryKind, int mem
   nEmptyH = emptyH;
 }
 
-bool IsGamePath(const char* lpFile) {
-  if (lpFile[0] == '\\' || lpFile[0] == '/' || (lpFile[0] && lpFile[1] == ':')) return false;
-  const char* part = lpFile;
-  for (const char* p = lpFile;; ++p) {
-    if (*p == '\0' || *p == '\\' || *p == '/') {
-      if (p - part == 2 && part[0] == '.' && part[1] == '.') return false;
-      if (*p == '\0') return true;
-      part = p + 1;
-    } else if (IsSjisLead(static_cast<unsigned char>(*p)) && p[1]) {
-      ++p;
-    }
-  }
-}
 
 bool DDCreateSurface(SURFACEDATA* lpSD, int w, int h, int keyed, int memoryKind, int memoryType, int shared,
                      int recreate) {

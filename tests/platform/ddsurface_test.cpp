@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dd_fixture.h"
+#include "platform/textutil.h"
 
 namespace {
 
