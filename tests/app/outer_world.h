@@ -170,6 +170,7 @@ class OuterWorld : public DDFixture {
     }
     friends[1].m_nHireAtStart = 1;
     friends[2].m_nHireAtStart = 1;
+    friends[3].m_nHireAtStart = 0;
     ASSERT_TRUE(SaveDatabase(FriendDatPath, friends));
 
     WorldMapData map;
