@@ -164,6 +164,7 @@ class OuterWorld : public DDFixture {
       friends[i].m_nClass = CLASS_FIGHTER;
       friends[i].m_strName = names[i];
       friends[i].m_nLevel = i;
+      friends[i].m_nStaysHirable = 0;
       friends[i].m_vSkill.assign(2, SkillSlot());
       friends[i].m_vSkill[0].m_nSkill = 1;
       friends[i].m_vSkill[1].m_nSkill = 2;
