@@ -57,7 +57,8 @@ WorldMapScene::~WorldMapScene() { ReleaseSceneSurfaces(kWorldMapSurfaces, 6); }
 
 void WorldMapScene::Load() {
   StartSceneMusic(MUSIC_WORLDMAP, Progress.m_strBgm[BGM_WORLDMAP].c_str());
-  SurfaceLoadTable[SURFACE_WORLDBACK].Set(WorldMap.m_strBackPicture.c_str(), 0, 1, 0, 0, 0, 1, 0, 0, 0, 0);
+  SurfaceLoadInfo& back = SurfaceLoadTable[SURFACE_WORLDBACK];
+  FormatBounded(back.szFile, sizeof back.szFile, "%s", WorldMap.m_strBackPicture.c_str());
   LoadSceneSurfaces(kWorldMapSurfaces, 6);
   for (FriendData& chara : PartyPool) chara.ResetForMap();
   CursorPos& cur = *MenuCursor.Clear();

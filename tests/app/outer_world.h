@@ -105,7 +105,10 @@ class OuterWorld : public DDFixture {
     IndexedBitmap("bmp/MapChara.bmp", 640, 480, kMapCharaColour);
     testbmp::Image chips = IndexedImage(160, 64, 0);
     for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 160; ++x) chips.pixels[size_t(y) * 160 + x] = uint32_t(kChipColour + x / 32 + 5 * (y / 32));
+      for (int x = 0; x < 160; ++x) {
+        const int n = x / 32 + 5 * (y / 32);
+        chips.pixels[size_t(y) * 160 + x] = n == kClearChip ? 0 : uint32_t(kChipColour + n);
+      }
     Bitmap("bmp/WorldMapChip.bmp", chips);
     testbmp::Image icons = IndexedImage(64, 96, 0);
     for (int y = 0; y < 96; ++y)
@@ -309,6 +312,7 @@ class OuterWorld : public DDFixture {
   static constexpr int kWalkerColour = 100;  // + 0..3 standing frames, + 4..7 the stepping ones
   static constexpr int kMapCharaColour = 92;
   static constexpr int kChipColour = 60;     // + picture number
+  static constexpr int kClearChip = 9;       // the chip picture that lets the background through
   static constexpr int kIconColour = 120;    // + column + 2 x row
   static constexpr int kBackPictureColour = 80;
 

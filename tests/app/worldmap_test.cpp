@@ -116,6 +116,22 @@ TEST_F(WorldMapTest, MapPictureHoldsChipsAndPointIconsAndFollowsTheCamera) {
   EXPECT_EQ(PaletteNumberAt(px - 20, py), kChipColour + KIND_GRASS);
 }
 
+TEST_F(WorldMapTest, BackgroundPictureLiesUnderClearChipsAndMovesWithANegativeCamera) {
+  WorldMap.m_nBackPicture = 1;
+  WorldMap.m_strBackPicture = "bmp\\WorldBack.bmp";
+  for (int x = 0; x < WorldMap.m_nWidth; ++x) WorldMap.m_vCell[x] = kClearChip;
+  Progress.m_nMapX = 3;
+  Progress.m_nMapY = 0;
+  WorldMapScene* pMap = OpenMap();
+  ASSERT_NE(pMap, nullptr);
+  Frames(1);
+  wincontrol::save_last_frame("/tmp/outer_worldmap_back.png");
+  EXPECT_EQ(pMap->m_nCameraY, -7);
+  EXPECT_EQ(PaletteNumberAt(400, 7 * 32 - 4), 16) << "above the picture";
+  EXPECT_EQ(PaletteNumberAt(400, 7 * 32 + 4), kBackPictureColour) << "map row 0: the picture under a clear chip";
+  EXPECT_EQ(PaletteNumberAt(400, 8 * 32 + 4), kChipColour + KIND_GRASS);
+}
+
 TEST_F(WorldMapTest, AStagePointThatDoesNotPassOpensOnTheStepAndCancelPutsTheCursorBack) {
   WorldMapScene* pMap = OpenMap();
   ASSERT_NE(pMap, nullptr);
