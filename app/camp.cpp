@@ -80,6 +80,13 @@ void MoveColumnCursor(int x, int y, int nRows) {
   DSPlayOnCursor(PadDir(), 2, SE_CURSOR);
 }
 
+// A command's screen about one character: the status window over the cleared screen.
+void DrawCharaScreen(FriendData& chara) {
+  ClearScreen();
+  DrawMoney();
+  chara.DrawStatus(&BackBuffer, kStatusX, kStatusY, true);
+}
+
 void DrawSkillDescription(FriendData& chara) {
   const int nRow = ListRow(chara.m_vSkill.size());
   if (nRow >= 0) chara.m_vSkill[nRow].DrawDescription(&BackBuffer, 16, kDescriptionY);
@@ -186,6 +193,27 @@ void CampScene::DrawGridStep() {
   DrawGridCursor(MenuCursor.m_pCur->nX, MenuCursor.m_pCur->nY);
 }
 
+bool CampScene::ChooseMember() {
+  MoveGridCursor();
+  if (PadConfirm()) {
+    if (!PartyMemberAt(MenuCursor.m_pCur->nCol, MenuCursor.m_pCur->nRow)) {
+      PlaySe(SE_ERROR);
+      return false;
+    }
+    PlaySe(SE_DECIDE);
+    m_pChara = &GridChara();
+    MenuCursor.Push(0);
+    return true;
+  }
+  if (PadCancel()) {
+    PlaySe(SE_CANCEL);
+    BackToMenu();
+    return false;
+  }
+  DrawGridStep();
+  return false;
+}
+
 void CampScene::Status() {
   if (m_nStep == 0) StartCommand();
   switch (m_nStep) {
@@ -274,9 +302,7 @@ void CampScene::Status() {
         }
         return;
       }
-      ClearScreen();
-      DrawMoney();
-      chara.DrawStatus(&BackBuffer, kStatusX, kStatusY, true);
+      DrawCharaScreen(chara);
       DrawSkillScreen(chara, m_nListTop, m_nListRows);
       if (bSecond) DrawPrevHeldRow();
       DrawCursorPointer();
@@ -289,24 +315,7 @@ void CampScene::Equip() {
   if (m_nStep == 0) StartCommand();
   switch (m_nStep) {
     case 1:
-      MoveGridCursor();
-      if (PadConfirm()) {
-        if (!PartyMemberAt(MenuCursor.m_pCur->nCol, MenuCursor.m_pCur->nRow)) {
-          PlaySe(SE_ERROR);
-          return;
-        }
-        PlaySe(SE_DECIDE);
-        m_pChara = &GridChara();
-        MenuCursor.Push(0);
-        m_nStep = 2;
-        return;
-      }
-      if (PadCancel()) {
-        PlaySe(SE_CANCEL);
-        BackToMenu();
-        return;
-      }
-      DrawGridStep();
+      if (ChooseMember()) m_nStep = 2;
       return;
     case 2: {
       FriendData& chara = *m_pChara;
@@ -330,9 +339,7 @@ void CampScene::Equip() {
         PlaySe(chara.Unequip(nSlot) ? SE_DECIDE : SE_ERROR);
         return;
       }
-      ClearScreen();
-      DrawMoney();
-      chara.DrawStatus(&BackBuffer, kStatusX, kStatusY, true);
+      DrawCharaScreen(chara);
       ItemList.At(chara.m_Equip[nSlot].m_nItem).DrawDescription(&BackBuffer, 16, kDescriptionY);
       DrawCursorPointer();
       return;
@@ -358,9 +365,7 @@ void CampScene::Equip() {
         m_nStep = 2;
         return;
       }
-      ClearScreen();
-      DrawMoney();
-      chara.DrawStatus(&BackBuffer, kStatusX, kStatusY, true);
+      DrawCharaScreen(chara);
       DrawItemList(&BackBuffer, kChoiceListX, kChoiceListY, m_vChoice, m_nListTop, m_nListRows, true, 0, nullptr,
                    CampMenuNames[CAMP_COMMANDS]);
       if (nRow >= 0) m_vChoice[nRow].DrawDescription(&BackBuffer, 16, kDescriptionY);
@@ -587,11 +592,9 @@ void CampScene::HireOrRevive(bool bRevive) {
         m_nStep = 1;
         return;
       }
-      ClearScreen();
-      chara.DrawStatus(&BackBuffer, kStatusX, kStatusY, true);
+      DrawCharaScreen(chara);
       DrawCostBox(chara, nCost);
       DrawChoiceBox(320, bRevive ? "スキルをみる\nふっかつ\nもどる" : "スキルをみる\nやとう\nもどる");
-      DrawMoney();
       DrawCursorPointer();
       return;
     }
@@ -610,9 +613,7 @@ void CampScene::HireOrRevive(bool bRevive) {
         m_nStep = 2;
         return;
       }
-      ClearScreen();
-      DrawMoney();
-      chara.DrawStatus(&BackBuffer, kStatusX, kStatusY, true);
+      DrawCharaScreen(chara);
       DrawCostBox(chara, cost(chara));
       DrawSkillScreen(chara, m_nSubListTop, nRows);
       DrawCursorPointer();
@@ -625,25 +626,10 @@ void CampScene::Dismiss() {
   if (m_nStep == 0) StartCommand();
   switch (m_nStep) {
     case 1:
-      MoveGridCursor();
-      if (PadConfirm()) {
-        if (!PartyMemberAt(MenuCursor.m_pCur->nCol, MenuCursor.m_pCur->nRow)) {
-          PlaySe(SE_ERROR);
-          return;
-        }
-        PlaySe(SE_DECIDE);
-        m_pChara = &GridChara();
-        MenuCursor.Push(0);
+      if (ChooseMember()) {
         MenuCursor.m_pCur->nRow = 1;
         m_nStep = 2;
-        return;
       }
-      if (PadCancel()) {
-        PlaySe(SE_CANCEL);
-        BackToMenu();
-        return;
-      }
-      DrawGridStep();
       return;
     case 2: {
       FriendData& chara = *m_pChara;
@@ -672,9 +658,7 @@ void CampScene::Dismiss() {
         m_nStep = 1;
         return;
       }
-      ClearScreen();
-      DrawMoney();
-      chara.DrawStatus(&BackBuffer, kStatusX, kStatusY, true);
+      DrawCharaScreen(chara);
       DrawCostBox(chara, chara.DismissCost());
       DrawChoiceBox(320, "ほうしゅつ\nもどる");
       DrawCursorPointer();

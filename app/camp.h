@@ -75,6 +75,9 @@ class CampScene : public SceneBase {
   void StartCommand();
   // The grid cursor over the party grid, and the slot it stands on.
   void MoveGridCursor();
+  // The first step of a command on one party member: true once a character is chosen (its
+  // sub-choice record pushed).
+  bool ChooseMember();
   FriendData& GridChara();
   // The party grid screen of a command's first step: the status window of the cell's
   // character, the menu's held row and the grid cursor.
