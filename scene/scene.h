@@ -108,5 +108,7 @@ void UpdateScene(Scene& scene, int nTriggerMask) {
     scene.m_nPhase = 0;
     if (!bLoaded) return;
   }
-  (scene.*scene.m_pfnPhase[scene.m_nPhase])();
+  // Taken out first: g++'s bounds check misreads the index inside a pointer-to-member call.
+  auto pfnPhase = scene.m_pfnPhase[scene.m_nPhase];
+  (scene.*pfnPhase)();
 }

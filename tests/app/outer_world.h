@@ -38,6 +38,8 @@ class OuterWorld : public DDFixture {
     ASSERT_TRUE(LoadSystemData());
     std::string strFailed;
     ASSERT_TRUE(LoadDatabases(strFailed)) << strFailed;
+    // The event's commands check their items against the databases as they are written.
+    WriteMapAndStartEvent();
     ASSERT_TRUE(LoadWorldMap());
     ASSERT_TRUE(LoadStartEvent());
     StartGraphics();
@@ -119,7 +121,7 @@ class OuterWorld : public DDFixture {
     IndexedBitmap("bmp/WorldBack.bmp", 1280, 960, kBackPictureColour);
   }
 
-  // System.dat, the databases, WorldMap.dat and StartEvent.dat through the records' own writers.
+  // System.dat and the databases through the records' own writers.
   void WriteRecords() {
     CreateDirectoryA("data", nullptr);
     CreateDirectoryA("data\\database", nullptr);
@@ -176,7 +178,9 @@ class OuterWorld : public DDFixture {
     friends[2].m_nHireAtStart = 1;
     friends[3].m_nHireAtStart = 0;
     ASSERT_TRUE(SaveDatabase(FriendDatPath, friends));
+  }
 
+  void WriteMapAndStartEvent() {
     WorldMapData map;
     EditWorldMap(map);
     ASSERT_TRUE(map.SaveFile(WorldMapDatPath));
