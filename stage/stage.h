@@ -10,6 +10,7 @@
 #include "data/stagedata.h"
 #include "platform/vector.h"
 #include "scene/scene.h"
+#include "stage/shop.h"
 
 struct SURFACEDATA;
 
@@ -144,6 +145,10 @@ class StageScene : public BattleHandOver {
   EventAct* m_pEventAct = nullptr;
   int (StageScene::*m_pfnCommand[EVENT_COMMAND_COUNT])();
   Vector<CharaData*> m_vTargetUnits;
+  Shop m_Shop;
+  // The wait command's frame counter and its length.
+  int32_t m_nWaitCount = 0;
+  double m_dWaitTarget = 0;
 
   int32_t m_nEventResult = OUTCOME_NONE;
   int32_t m_bActAgain = 0;
@@ -256,7 +261,7 @@ class StageScene : public BattleHandOver {
   // Events: triggering and page choice.
   int RunEvents(CharaData* pUnit, int nTiming);
   bool FindEventPage(CharaData* pUnit, int nTiming);
-  bool CheckPageCondition(EventPage& page, EventSet& event);
+  bool CheckPageCondition(const EventPage& page, const EventSet& event);
   bool CheckPageTarget(CharaData* pUnit, EventSet& event, EventPage& page, Vector<CharaData*>* pList);
   bool CollectTargets(Vector<CharaData*>* pList, CharaData* pUnit, EventSet& event, int nScope, int nActor,
                       int nGroup);
@@ -286,6 +291,9 @@ class StageScene : public BattleHandOver {
   int CmdGameOver();
 
  private:
+  // Serves the page thread's requests until it has ended, then those it left behind.
+  void ServeEventThread();
+
   void PlayStageMusic();
   void BuildMenus();
   void OpenBattle();
