@@ -18,7 +18,7 @@ constexpr int VARIABLE_COUNT = 256;
 constexpr int MONEY_MAX = 999999;
 
 // Music slots of the names in force.
-enum { BGMNAME_STAGE, BGMNAME_BATTLE, BGMNAME_WORLDMAP, BGMNAME_TITLE, BGM_SLOT_COUNT };
+enum { BGM_STAGE, BGM_BATTLE, BGM_WORLDMAP, BGM_TITLE, BGM_SLOT_COUNT };
 
 class ProgressData : public RecordOf<ProgressData> {
  public:

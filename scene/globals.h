@@ -75,8 +75,8 @@ void PlaySeOnCursor(const WORD* pDirection, int nMask, int nSound);
 // The music front end; named apart from its class.
 extern Bgm GameBgm;
 
-// Bgm music numbers and slots.
-enum { BGM_TITLE = 0, BGM_WORLDMAP = 1, BGM_STAGE = 2, BGM_BATTLE = 3 };
+// Bgm music numbers and slots; named apart from the progress record's slots of music names.
+enum { MUSIC_TITLE = 0, MUSIC_WORLDMAP = 1, MUSIC_STAGE = 2, MUSIC_BATTLE = 3 };
 enum { BGM_SLOT_SCENE = 0, BGM_SLOT_BATTLE = 1 };
 
 extern Vector<Pad> PadList;
