@@ -97,13 +97,13 @@ bool StageScene::CanAct(const CharaData* pUnit) const {
 void StageScene::PlayStageMusic() {
   const char* lpName;
   if (!CurrentStage.m_strMusic.empty()) {
-    Progress.SetBgmName(CurrentStage.m_strMusic.c_str(), BGMNAME_STAGE);
+    Progress.SetBgmName(CurrentStage.m_strMusic.c_str(), BGM_STAGE);
     lpName = CurrentStage.m_strMusic.c_str();
   } else {
     lpName = GameSystem.m_strBgm[0].c_str();
   }
-  GameBgm.SetFile(BGM_STAGE, lpName, 100);
-  SendMessageA(hWndMain, WM_BGMPLAY, BGM_SLOT_SCENE, BGM_STAGE);
+  GameBgm.SetFile(MUSIC_STAGE, lpName, 100);
+  SendMessageA(hWndMain, WM_BGMPLAY, BGM_SLOT_SCENE, MUSIC_STAGE);
 }
 
 void StageScene::BuildMenus() {
@@ -133,6 +133,7 @@ void StageScene::Load() {
   }
 
   CreateStageEnemies(m_vEnemyData, m_vEnemy, CurrentStage);
+  MatchPlacements();
   for (EnemyData* pEnemy : m_vEnemy) {
     pEnemy->HoldEvent(nullptr);
     if (pEnemy->m_nEnemyGroup < 0 || pEnemy->m_nEnemyGroup >= ENEMY_GROUPS)
@@ -159,6 +160,22 @@ void StageScene::Load() {
   MenuCursor.Clear();
 }
 
+void StageScene::MatchPlacements() {
+  // The enemies were made in placement order, one for each placement that names a known enemy.
+  m_vPlaceEnemy.assign(CurrentStage.m_vEnemyPlace.size(), nullptr);
+  size_t nNext = 0;
+  for (size_t i = 0; i < CurrentStage.m_vEnemyPlace.size(); i++) {
+    const EnemyPlace& place = CurrentStage.m_vEnemyPlace[i];
+    if (place.m_nEnemy == 0) continue;
+    if (nNext < m_vEnemyData.size() && m_vEnemyData[nNext].m_nIndex == place.m_nEnemy) {
+      m_vPlaceEnemy[i] = &m_vEnemyData[nNext++];
+      continue;
+    }
+    ReportLog("Stage : placement %d names enemy %d, which Enemy.dat does not hold\n", static_cast<int>(i),
+              place.m_nEnemy);
+  }
+}
+
 void StageScene::Enter() {
   DrawMap();
   DrawUnits();
@@ -172,7 +189,7 @@ void StageScene::Enter() {
     return;
   }
 
-  SendMessageA(hWndMain, WM_BGMPLAY, BGM_SLOT_SCENE, BGM_STAGE);
+  SendMessageA(hWndMain, WM_BGMPLAY, BGM_SLOT_SCENE, MUSIC_STAGE);
   MenuCursor.Clear();
   if (RunEvents(m_pSelect, TIMING_AFTER_BATTLE) || RunEvents(m_pSelect, TIMING_HOLDER_AFTER_BATTLE)) return;
   const bool bEnemyDown = m_pBattleEnemy && m_pBattleEnemy->m_nKnockedOut;

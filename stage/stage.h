@@ -162,6 +162,8 @@ class StageScene : public BattleHandOver {
   const PosSpec* m_pConditionRow[CONDITION_ROWS] = {};
   const PosSpec* m_pCondition = nullptr;
   int32_t m_bNoCondition = 0;
+  // The enemy made from each placement, none for a placement that names no enemy.
+  Vector<EnemyData*> m_vPlaceEnemy;
 
   // Presence and turn of units (every stage module uses them).
   bool IsPresent(const CharaData* pUnit) const;
@@ -296,9 +298,11 @@ class StageScene : public BattleHandOver {
 
   void PlayStageMusic();
   void BuildMenus();
+  void MatchPlacements();
   void OpenBattle();
   void ShowUnitStatusView(CharaData* pUnit);
-  void MoveStatusList(CharaData* pUnit);
+  void StepTargetCursor();
+  bool TargetInAttackGrid() const;
   void StepConditions();
   void ShowConditionTarget();
   int ChoiceBox(const char* lpText, int x, int y);
