@@ -35,8 +35,8 @@ void ServeRequests() {
     if (r.nKind == REQ_SE) {
       PlaySe(r.nValue);
     } else if (r.nKind == REQ_BGM) {
-      GameBgm.SetFile(BGM_STAGE, Progress.m_strBgm[BGMNAME_STAGE].c_str(), 100);
-      SendMessageA(hWndMain, WM_BGMPLAY, BGM_SLOT_SCENE, BGM_STAGE);
+      GameBgm.SetFile(MUSIC_STAGE, Progress.m_strBgm[BGM_STAGE].c_str(), 100);
+      SendMessageA(hWndMain, WM_BGMPLAY, BGM_SLOT_SCENE, MUSIC_STAGE);
     }
   }
 }

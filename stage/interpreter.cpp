@@ -241,7 +241,7 @@ int StageScene::CmdEventGraphic() {
 
 int StageScene::CmdBgm() {
   OpBgm(*m_pEventAct);
-  if (m_pEventAct->m_nValParam.At(0) == BGMNAME_STAGE) thEvent.Request(REQ_BGM, BGM_STAGE, 0);
+  if (m_pEventAct->m_nValParam.At(0) == BGM_STAGE) thEvent.Request(REQ_BGM, MUSIC_STAGE, 0);
   return 1;
 }
 

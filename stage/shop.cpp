@@ -11,6 +11,7 @@
 #include "scene/globals.h"
 #include "scene/scene.h"
 #include "scene/thread.h"
+#include "stage/stage.h"
 
 RECT ShopListRect = {192, 64, 192 + 256, 64};
 
@@ -56,6 +57,9 @@ int Shop::Run() {
 void Shop::DrawBack() {
   if (InCamp()) {
     DDFillRect(&BackBuffer, 0, 0, 640, 480, CAMP_BACK_COLOR);
+  } else if (StageScene* pStage = SceneMgr.m_pStage) {
+    pStage->DrawMap();
+    pStage->DrawUnits();
   }
 }
 
