@@ -88,16 +88,12 @@ int Shop::RunMenu() {
           PlaySe(SE_ERROR);
           break;
         }
-        PlaySe(SE_DECIDE);
         m_nListTop = 0;
-        MenuCursor.Push(0);
-        m_nState = STATE_BUY_LIST;
+        Open(STATE_BUY_LIST);
         break;
       case 1:
-        PlaySe(SE_DECIDE);
         m_nListTop = 0;
-        MenuCursor.Push(0);
-        m_nState = STATE_SELL_LIST;
+        Open(STATE_SELL_LIST);
         break;
       default:
         PlaySe(SE_DECIDE);
@@ -114,6 +110,18 @@ int Shop::RunMenu() {
   GameFont[0].DrawTextBox(&BackBuffer, 10000, MENU_Y, 0, 0, "かう\nうる\nでる", 16);
   DrawPointer(MenuCursor.m_pCur->nX, MenuCursor.m_pCur->nY);
   return nResult;
+}
+
+void Shop::Open(int nState) {
+  PlaySe(SE_DECIDE);
+  MenuCursor.Push(0);
+  m_nState = nState;
+}
+
+void Shop::Close(int nSound, int nState) {
+  PlaySe(nSound);
+  MenuCursor.Pop(1);
+  m_nState = nState;
 }
 
 void Shop::MoveListCursor(Vector<ItemSlot>& vList) {
@@ -167,13 +175,9 @@ int Shop::RunBuyList() {
   MoveListCursor(m_vGoods);
   if (Confirmed() && m_pChosen) {
     m_nQuantity = 1;
-    PlaySe(SE_DECIDE);
-    MenuCursor.Push(0);
-    m_nState = STATE_BUY_COUNT;
+    Open(STATE_BUY_COUNT);
   } else if (Cancelled()) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nState = STATE_MENU;
+    Close(SE_CANCEL, STATE_MENU);
   }
   DrawList(m_vGoods, false);
   DrawPointer(MenuCursor.m_pCur->nX, MenuCursor.m_pCur->nY);
@@ -195,15 +199,11 @@ int Shop::RunBuyCount() {
     if (m_nQuantity == 0 || !Progress.AddItem(m_pChosen->m_nItem, m_nQuantity)) {
       PlaySe(SE_ERROR);
     } else {
-      PlaySe(SE_TRADE);
       Progress.m_nMoney = ClampMoney(Progress.m_nMoney - nTotal);
-      MenuCursor.Pop(1);
-      m_nState = STATE_BUY_LIST;
+      Close(SE_TRADE, STATE_BUY_LIST);
     }
   } else if (Cancelled()) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nState = STATE_BUY_LIST;
+    Close(SE_CANCEL, STATE_BUY_LIST);
   }
   DrawList(m_vGoods, false);
   DrawCountBox("いくつかう？\n %2dコ %6dS", static_cast<int>(nTotal));
@@ -215,16 +215,12 @@ int Shop::RunSellList() {
   if (Confirmed()) {
     if (m_pChosen && m_pChosen->IsFilled() && ItemList.At(m_pChosen->m_nItem).m_nPrice != 0) {
       m_nQuantity = 1;
-      PlaySe(SE_DECIDE);
-      MenuCursor.Push(0);
-      m_nState = STATE_SELL_COUNT;
+      Open(STATE_SELL_COUNT);
     } else {
       PlaySe(SE_ERROR);
     }
   } else if (Cancelled()) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nState = STATE_MENU;
+    Close(SE_CANCEL, STATE_MENU);
   }
   DrawList(Progress.m_vItem, true);
   DrawPointer(MenuCursor.m_pCur->nX, MenuCursor.m_pCur->nY);
@@ -238,15 +234,11 @@ int Shop::RunSellCount() {
   m_nQuantity = std::clamp(m_nQuantity, 0, std::max(0, nHeld));
   const long long nTotal = 1LL * m_nQuantity * ItemList.At(nItem).SellPrice();
   if (Confirmed()) {
-    PlaySe(SE_TRADE);
     Progress.AddItem(nItem, -m_nQuantity);
     Progress.m_nMoney = ClampMoney(Progress.m_nMoney + nTotal);
-    MenuCursor.Pop(1);
-    m_nState = STATE_SELL_LIST;
+    Close(SE_TRADE, STATE_SELL_LIST);
   } else if (Cancelled()) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nState = STATE_SELL_LIST;
+    Close(SE_CANCEL, STATE_SELL_LIST);
   }
   DrawList(Progress.m_vItem, true);
   DrawCountBox("いくつうる？\n %2dコ %6dS", static_cast<int>(nTotal));
