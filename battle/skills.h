@@ -6,13 +6,12 @@
 #include "battle/formulas.h"
 #include "battle/turns.h"
 #include "data/database.h"
+#include "scene/globals.h"
 
 // Actions of a turn.
 enum { ACTION_ATTACK, ACTION_SKILL, ACTION_QUICK, ACTION_ITEM };
 // Where an action's effect shows: the two units' panels, the time bar, the land.
 enum { SIDE_A, SIDE_B, SIDE_TIME, SIDE_LAND };
-
-constexpr int SE_CRITICAL = 9;
 
 // A real item of the kind that battles and the map's item menus may use.
 bool CanUseItem(const BattleChara* pUnit, const ItemSlot& slot);

@@ -90,6 +90,8 @@ extern int32_t bPresentByCopy;
 
 void WaitNextFrame();
 void FlipScreen();
+// Reads pad 0 for the frame: through the key map while it is switched on, else the built-in keys.
+void PollPads();
 
 // Runs a scene's Load under the handler for a thrown text; false when it threw, and from then on
 // the manager updates no scene while the close it asked for is on the way.
@@ -108,7 +110,8 @@ void UpdateScene(Scene& scene, int nTriggerMask) {
     scene.m_nPhase = 0;
     if (!bLoaded) return;
   }
-  // Taken out first: g++'s bounds check misreads the index inside a pointer-to-member call.
+  // Read into a local first: g++ 12's bounds sanitizer misreads an index into an array of
+  // member-function pointers used in place.
   auto pfnPhase = scene.m_pfnPhase[scene.m_nPhase];
   (scene.*pfnPhase)();
 }
