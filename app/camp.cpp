@@ -729,6 +729,9 @@ void CampScene::Save() {
 }
 
 void CampScene::ShopMenu() {
-  if (m_nStep == 0) StartCommand();
-  BackToMenu();
+  if (m_nStep == 0) {
+    StartCommand();
+    m_Shop.SetGoods(Progress.m_vCampGoods);
+  }
+  if (m_Shop.Run()) BackToMenu();
 }

@@ -7,6 +7,7 @@
 #include "data/friend.h"
 #include "data/itemslot.h"
 #include "scene/scene.h"
+#include "stage/shop.h"
 
 enum {
   CAMP_STATUS,
@@ -43,6 +44,7 @@ class CampScene : public SceneBase {
   int32_t m_nListRows = 0;
   FriendData* m_pChara = nullptr;
   Vector<ItemSlot> m_vChoice;
+  Shop m_Shop;
 
   ~CampScene() override;
   void Update() override { UpdateScene(*this, 3); }

@@ -186,6 +186,34 @@ TEST_F(CampTest, ItemsExchangeTwoStockEntries) {
   EXPECT_EQ(MenuCursor.m_pCur->nRow, 2);
 }
 
+TEST_F(CampTest, ShopSellsTheCampGoodsAndCancelLeavesItForTheMenu) {
+  Progress.m_vItem.assign(ItemList.size(), ItemSlot());
+  ItemSlot herb;
+  herb.m_nItem = ITEM_HERB;
+  herb.m_nCount = 1;
+  Progress.m_vCampGoods.assign(1, herb);
+  Progress.m_nMoney = 100;
+  CampScene* pCamp = OpenCamp();
+  ASSERT_NE(pCamp, nullptr);
+  Choose(pCamp, CAMP_SHOP);
+  Frames(1);
+  wincontrol::save_last_frame("/tmp/outer_camp_shop.png");
+  Confirm();  // かう
+  Confirm();  // the herb
+  Taps(VK_UP, 2);
+  Played();
+  Confirm();
+  EXPECT_EQ(Played(), Sounds({SE_TRADE}));
+  EXPECT_EQ(Progress.GetItemCount(ITEM_HERB), 3);
+  EXPECT_EQ(Progress.m_nMoney, 70);
+  EXPECT_EQ(Progress.m_vCampGoods.size(), 1u);
+  Cancel();
+  Cancel();
+  EXPECT_EQ(pCamp->m_nPhase, 1);
+  EXPECT_EQ(MenuCursor.m_Records.size(), 1u);
+  EXPECT_EQ(MenuCursor.m_pCur->nRow, CAMP_SHOP);
+}
+
 TEST_F(CampTest, HiringCostsItsPriceAndIsRefusedWithoutMoneyOrRoom) {
   Progress.ResetRecruits();  // アレス level 1 (110 S) and ベル level 2 (120 S)
   Progress.m_nMoney = 119;
