@@ -168,6 +168,11 @@ void CampScene::BackToMenu() {
   m_nStep = 0;
 }
 
+void CampScene::PopToStep(int nPopMode, int nStep) {
+  MenuCursor.Pop(nPopMode);
+  m_nStep = nStep;
+}
+
 void CampScene::StartCommand() {
   *MenuCursor.m_pCur = CursorPos{};
   m_nListTop = 0;
@@ -246,21 +251,18 @@ void CampScene::Status() {
             m_nStep = 3;
           } else {
             PlaySe(SE_ERROR);
-            MenuCursor.Pop(1);
-            m_nStep = 1;
+            PopToStep(1, 1);
           }
           return;
         }
         PlaySe(SE_DECIDE);
         SwapChara(PartyPool[first.nCol + PARTY_GRID_COLUMNS * first.nRow], GridChara());
-        MenuCursor.Pop(2);
-        m_nStep = 1;
+        PopToStep(2, 1);
         return;
       }
       if (PadCancel()) {
         PlaySe(SE_CANCEL);
-        MenuCursor.Pop(2);
-        m_nStep = 1;
+        PopToStep(2, 1);
         return;
       }
       DrawGridStep();
@@ -286,19 +288,16 @@ void CampScene::Status() {
         if (nFirst >= 0 && nSecond >= 0 && static_cast<size_t>(nSecond) < nSkills && nFirst != nSecond) {
           std::swap(chara.m_vSkill[nFirst], chara.m_vSkill[nSecond]);
         }
-        MenuCursor.Pop(2);
-        m_nStep = 3;
+        PopToStep(2, 3);
         return;
       }
       if (PadCancel()) {
         PlaySe(SE_CANCEL);
         if (bSecond) {
-          MenuCursor.Pop(2);
-          m_nStep = 3;
+          PopToStep(2, 3);
         } else {
           MenuCursor.Pop(1);
-          MenuCursor.Pop(1);
-          m_nStep = 1;
+          PopToStep(1, 1);
         }
         return;
       }
@@ -331,8 +330,7 @@ void CampScene::Equip() {
       }
       if (PadCancel()) {
         PlaySe(SE_CANCEL);
-        MenuCursor.Pop(1);
-        m_nStep = 1;
+        PopToStep(1, 1);
         return;
       }
       if (PadThird()) {
@@ -352,8 +350,7 @@ void CampScene::Equip() {
       if (PadConfirm()) {
         if (nRow >= 0 && chara.Equip(MenuCursor.m_pPrev->nRow, m_vChoice[nRow])) {
           PlaySe(SE_EQUIP);
-          MenuCursor.Pop(1);
-          m_nStep = 2;
+          PopToStep(1, 2);
         } else {
           PlaySe(SE_ERROR);
         }
@@ -361,8 +358,7 @@ void CampScene::Equip() {
       }
       if (PadCancel()) {
         PlaySe(SE_CANCEL);
-        MenuCursor.Pop(1);
-        m_nStep = 2;
+        PopToStep(1, 2);
         return;
       }
       DrawCharaScreen(chara);
@@ -418,15 +414,13 @@ void CampScene::Items() {
     if (nRow >= 0 && nFirst >= 0 && static_cast<size_t>(nFirst) < stock.size() && nRow != nFirst) {
       std::swap(stock[nRow], stock[nFirst]);
     }
-    MenuCursor.Pop(2);
-    m_nStep = 1;
+    PopToStep(2, 1);
     return;
   }
   if (PadCancel()) {
     PlaySe(SE_CANCEL);
     if (bSecond) {
-      MenuCursor.Pop(2);
-      m_nStep = 1;
+      PopToStep(2, 1);
     } else {
       BackToMenu();
     }
@@ -576,20 +570,17 @@ void CampScene::HireOrRevive(bool bRevive) {
             m_pChara = nullptr;
             AddMoney(-nCost);
             PlaySe(SE_CLEAR);
-            MenuCursor.Pop(1);
-            m_nStep = 1;
+            PopToStep(1, 1);
             return;
           default:
             PlaySe(SE_DECIDE);
-            MenuCursor.Pop(1);
-            m_nStep = 1;
+            PopToStep(1, 1);
             return;
         }
       }
       if (PadCancel()) {
         PlaySe(SE_CANCEL);
-        MenuCursor.Pop(1);
-        m_nStep = 1;
+        PopToStep(1, 1);
         return;
       }
       DrawCharaScreen(chara);
@@ -609,8 +600,7 @@ void CampScene::HireOrRevive(bool bRevive) {
       }
       if (PadCancel()) {
         PlaySe(SE_CANCEL);
-        MenuCursor.Pop(1);
-        m_nStep = 2;
+        PopToStep(1, 2);
         return;
       }
       DrawCharaScreen(chara);
@@ -648,14 +638,12 @@ void CampScene::Dismiss() {
         } else {
           PlaySe(SE_DECIDE);
         }
-        MenuCursor.Pop(1);
-        m_nStep = 1;
+        PopToStep(1, 1);
         return;
       }
       if (PadCancel()) {
         PlaySe(SE_CANCEL);
-        MenuCursor.Pop(1);
-        m_nStep = 1;
+        PopToStep(1, 1);
         return;
       }
       DrawCharaScreen(chara);
@@ -704,15 +692,13 @@ void CampScene::Save() {
     } else {
       PlaySe(SE_DECIDE);
     }
-    MenuCursor.Pop(1);
-    m_nStep = 1;
+    PopToStep(1, 1);
     return;
   }
   if (PadCancel()) {
     PlaySe(SE_CANCEL);
     if (bChoice) {
-      MenuCursor.Pop(1);
-      m_nStep = 1;
+      PopToStep(1, 1);
     } else {
       BackToMenu();
     }

@@ -73,6 +73,8 @@ class CampScene : public SceneBase {
   // Hiring and revival are one procedure on two lists.
   void HireOrRevive(bool bRevive);
   void BackToMenu();
+  // Out of a command's sub-choice, back to one of its steps.
+  void PopToStep(int nPopMode, int nStep);
   // Step 0 of a command: the cursor record cleared and the list at its top.
   void StartCommand();
   // The grid cursor over the party grid, and the slot it stands on.
