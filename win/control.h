@@ -133,3 +133,47 @@ std::string display_ddi_version_text();
 int dxdiag_providers_created();
 
 }  // namespace wincontrol
+
+// ---- The program's start: dialogs, other copies, the editor ----
+namespace wincontrol {
+
+// Dialogs (DialogBoxParamA). While answers are scripted, a dialog is answered without being
+// shown: each answer is the controls clicked in order (a radio button is selected, a check box
+// toggled, a push button or IDCANCEL (Esc) sent as WM_COMMAND); answers are used in order, the
+// last one repeating. KORV_DIALOG_ANSWERS=108,109,1000;1001 scripts the same from the
+// environment, and KORV_DIALOG_LOG=path appends one line per dialog shown to that file.
+struct DialogControlRecord {
+  int id;
+  std::string kind;  // "static", "picture", "group", "radio", "check", "push", "default"
+  std::string text_utf8;
+  bool checked;
+};
+struct DialogRecord {
+  int resource;
+  std::string caption_utf8;
+  std::vector<DialogControlRecord> controls;  // as the dialog showed them, before the answer
+  std::vector<int> clicks;
+  intptr_t result;
+};
+void script_dialog_answers(std::vector<std::vector<int>> answers);
+std::vector<DialogRecord> dialogs();  // recorded so far
+void clear_dialogs();
+
+// Another copy holding a named mutex: inject_fault("CreateMutex.AlreadyExists") makes the next
+// CreateMutexA report ERROR_ALREADY_EXISTS. The named mutexes and the registry of top-level
+// windows that FindWindowA searches across processes live in one folder per user, or in
+// KORV_RUNTIME_DIR (each test its own, so that runs side by side do not meet).
+
+// The editor of a test play: a window of class "Korvanth_Editor" titled "Korvanth" that records
+// the WM_COPYDATA notices sent to it. KORV_EDITOR_LOG=path makes it from the environment, one line
+// per notice appended to the file: "<dwData> <first int32 of the data> <wParam != 0>".
+struct EditorNotice {
+  uintptr_t data_kind;       // COPYDATASTRUCT::dwData
+  std::vector<uint8_t> data;  // the copied bytes
+  uintptr_t window;           // wParam: the sender's window
+};
+void open_editor_window();
+void close_editor_window();
+std::vector<EditorNotice> editor_notices();
+
+}  // namespace wincontrol

@@ -9,6 +9,7 @@
 #include "core/control_internal.h"
 #include "input/input.h"
 #include "input/state.h"
+#include "user32/window_registry.h"
 
 namespace wininput {
 namespace {
@@ -32,7 +33,12 @@ struct Script {
   std::vector<Scripted> pending;  // in the order given; applied when their frame has come
 };
 
-void apply(const KeyChange& k) { press_scripted(k.vk, k.down); }
+// A scripted key also reaches the shown window as the keyboard's message, as a pressed key would.
+void apply(const KeyChange& k) {
+  press_scripted(k.vk, k.down);
+  if (HWND focus = wincore::focus_window())
+    PostMessageA(focus, k.down ? WM_KEYDOWN : WM_KEYUP, WPARAM(k.vk), k.down ? 1 : LPARAM(0xC0000001u));
+}
 
 void apply(const JoystickChange& c) {
   update_joystick(c.joystick, [&](Joystick& j) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "control.h"
+#include "core/control_internal.h"
 #include "core/threads.h"
 #include "gdi32/objects.h"
 #include "host/graphics_control.h"
@@ -102,6 +103,7 @@ BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
 }
 
 HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
+  wincore::ensure_control_windows();
   for (HWND hwnd : wincore::all_windows()) {
     bool match = false;
     wincore::with_window(hwnd, [&](wincore::Window& w) {

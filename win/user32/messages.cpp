@@ -177,6 +177,39 @@ bool with_window(HWND hwnd, const std::function<void(Window&)>& fn) {
   return true;
 }
 
+HWND create_plain_window(const std::string& class_name, const std::string& title_sjis, WNDPROC proc, DWORD style,
+                         RECT rect, DWORD owner_thread) {
+  std::lock_guard lock(kernel_mutex());
+  State& s = state();
+  HWND hwnd = reinterpret_cast<HWND>(s.next_window);
+  s.next_window += 2;
+  Window& w = s.windows[reinterpret_cast<uintptr_t>(hwnd)];
+  w.handle = hwnd;
+  w.class_name = class_name;
+  w.proc = proc;
+  w.owner_thread = owner_thread;
+  w.style = style;
+  w.rect = rect;
+  w.frame = frame_for_style(style);
+  w.client = RECT{0, 0, std::max(0, int(rect.right - rect.left - w.frame.left - w.frame.right)),
+                  std::max(0, int(rect.bottom - rect.top - w.frame.top - w.frame.bottom))};
+  w.title_sjis = title_sjis;
+  return hwnd;
+}
+
+void destroy_plain_window(HWND hwnd) {
+  std::lock_guard lock(kernel_mutex());
+  state().windows.erase(reinterpret_cast<uintptr_t>(hwnd));
+  wake_all();
+}
+
+HWND focus_window() {
+  std::lock_guard lock(kernel_mutex());
+  for (auto& [value, window] : state().windows)
+    if (window.visible) return window.handle;
+  return nullptr;
+}
+
 std::vector<HWND> all_windows() {
   std::lock_guard lock(kernel_mutex());
   std::vector<HWND> handles;
@@ -336,7 +369,7 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   DWORD owner = w->owner_thread;
-  if (owner == me) {
+  if (owner == me || owner == 0) {
     lock.unlock();
     return call_proc(hWnd, Msg, wParam, lParam);
   }
