@@ -163,9 +163,10 @@ void clear_dialogs();
 // CreateMutexA report ERROR_ALREADY_EXISTS. The named mutexes and the registry of top-level
 // windows that FindWindowA searches across processes live in one folder per user, or in
 // KORV_RUNTIME_DIR (each test its own, so that runs side by side do not meet).
+void set_runtime_dir(const std::string& path);  // empty: back to the environment's
 
 // The editor of a test play: a window of class "Korvanth_Editor" titled "Korvanth" that records
-// the WM_COPYDATA notices sent to it. KORV_EDITOR_LOG=path makes it from the environment, one line
+// the WM_COPYDATA notices sent to it, by this process or by another (the program run as a child). KORV_EDITOR_LOG=path makes it from the environment, one line
 // per notice appended to the file: "<dwData> <first int32 of the data> <wParam != 0>".
 struct EditorNotice {
   uintptr_t data_kind;       // COPYDATASTRUCT::dwData

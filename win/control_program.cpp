@@ -10,6 +10,8 @@
 #include "control.h"
 #include "core/control_internal.h"
 #include "text/sjis.h"
+#include "core/session.h"
+#include "user32/shared_windows.h"
 #include "user32/window_registry.h"
 
 namespace wincontrol {
@@ -94,7 +96,10 @@ void open_editor_window() {
   std::lock_guard lock(s.mutex);
   if (s.editor) return;
   s.editor = wincore::create_plain_window("Korvanth_Editor", "Korvanth", editor_proc, WS_POPUP, RECT{0, 0, 1, 1}, 0);
+  wincore::share_window(s.editor, "Korvanth_Editor", "Korvanth");
 }
+
+void set_runtime_dir(const std::string& path) { wincore::set_session_dir(path); }
 
 void close_editor_window() {
   HWND editor;

@@ -7,24 +7,44 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 namespace wincore {
 
-const std::string& session_dir() {
-  static const std::string dir = [] {
-    std::string path;
-    if (const char* v = std::getenv("KORV_RUNTIME_DIR"); v && *v) {
-      path = v;
-    } else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) {
-      path = std::string(x) + "/korvanth";
-    } else {
-      path = "/tmp/korvanth-" + std::to_string(getuid());
-    }
-    mkdir(path.c_str(), 0700);
-    mkdir((path + "/windows").c_str(), 0700);
-    return path;
-  }();
+namespace {
+
+std::mutex& dir_mutex() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+
+std::string& chosen_dir() {
+  static std::string* dir = new std::string;
+  return *dir;
+}
+
+std::string default_dir() {
+  if (const char* v = std::getenv("KORV_RUNTIME_DIR"); v && *v) return v;
+  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return std::string(x) + "/korvanth";
+  return "/tmp/korvanth-" + std::to_string(getuid());
+}
+
+}  // namespace
+
+std::string session_dir() {
+  std::lock_guard lock(dir_mutex());
+  std::string& dir = chosen_dir();
+  if (dir.empty()) {
+    dir = default_dir();
+    mkdir(dir.c_str(), 0700);
+    mkdir((dir + "/windows").c_str(), 0700);
+  }
   return dir;
+}
+
+void set_session_dir(const std::string& path) {
+  std::lock_guard lock(dir_mutex());
+  chosen_dir() = path;
 }
 
 std::string hex_name(const std::string& bytes) {

@@ -9,7 +9,9 @@ namespace wincore {
 
 // The shared folder, made on first use: KORV_RUNTIME_DIR, else $XDG_RUNTIME_DIR/korvanth, else
 // /tmp/korvanth-<uid>.
-const std::string& session_dir();
+std::string session_dir();
+// The test control's choice of folder (an empty path goes back to the environment's).
+void set_session_dir(const std::string& path);
 // Lower-case hexadecimal of a name's bytes, for file names.
 std::string hex_name(const std::string& bytes);
 std::string unhex_name(const std::string& hex);

@@ -59,7 +59,7 @@ struct ProcessObject : wincore::KernelObject {
 // Opens the lock file of a name; `existed` tells whether another holder has it. The check runs
 // under a guard lock, so two creators never both take themselves for the first.
 std::shared_ptr<NamedMutex> open_named(const std::string& name, bool* existed) {
-  const std::string& dir = wincore::session_dir();
+  const std::string dir = wincore::session_dir();
   int guard = open((dir + "/mutex.guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (guard < 0) return nullptr;
   flock(guard, LOCK_EX);

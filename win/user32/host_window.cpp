@@ -15,6 +15,7 @@
 #include "host/graphics_control.h"
 #include "host/host_window.h"
 #include "input/state.h"
+#include "user32/shared_windows.h"
 #include "user32/window_registry.h"
 
 namespace {
@@ -99,7 +100,14 @@ BOOL WINAPI IsZoomed(HWND hWnd) {
 }
 
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
-  return wincore::with_window(hWnd, [&](wincore::Window& w) { w.title_sjis = lpString ? lpString : ""; });
+  bool top_level = false;
+  if (!wincore::with_window(hWnd, [&](wincore::Window& w) {
+        w.title_sjis = lpString ? lpString : "";
+        top_level = w.class_name != "#32770";
+      }))
+    return FALSE;
+  if (top_level) wincore::update_shared_title(hWnd, lpString ? lpString : "");
+  return TRUE;
 }
 
 HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
@@ -112,6 +120,7 @@ HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
     });
     if (match) return hwnd;
   }
+  if (HWND other = wincore::find_shared_window(lpClassName, lpWindowName)) return other;
   SetLastError(0);
   return nullptr;
 }
