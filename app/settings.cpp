@@ -153,6 +153,7 @@ INT_PTR CALLBACK BootDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM) {
           EndDialog(hDlg, 1);
           break;
         case IDC_BOOT_QUIT:
+        case IDCANCEL:  // Esc and the close box quit as the quit button does
           EndDialog(hDlg, 0);
           break;
         default:

@@ -33,8 +33,9 @@ struct ModalDialog {
 
 ModalDialog* find_dialog(HWND hwnd);
 
-// Dialog units to pixels for the dialog's font (a 9-point face: 6 x 12 pixel base units).
-inline SIZE dialog_pixels(int du_x, int du_y) { return SIZE{du_x * 6 / 4, du_y * 12 / 8}; }
+// Dialog units to pixels for the dialog's font: the 9-point face of the platform drawn as a 10-pixel
+// Japanese face, whose base units are 7 x 13 pixels.
+inline SIZE dialog_pixels(int du_x, int du_y) { return SIZE{du_x * 7 / 4, du_y * 13 / 8}; }
 
 // Shows the dialog to a person and runs it until it ends; false when there is no display.
 bool host_run_dialog(ModalDialog& dialog);
