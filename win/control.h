@@ -52,6 +52,9 @@ struct JoystickState {
   uint32_t buttons = 0;           // bit i: button i + 1
 };
 void script_key(uint64_t frame, int vk, bool down);
+// A scripted key also reaches the shown window as WM_KEYDOWN or WM_KEYUP. The close box of the
+// shown window is clicked at a frame by script_close_box, or by KORV_KEYS item frame:close.
+void script_close_box(uint64_t frame);
 void script_joystick(uint64_t frame, unsigned joystick, const JoystickState& state);
 void step_frames(unsigned count = 1);
 uint64_t presented_frames();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <time.h>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -33,6 +34,9 @@ Run Start(const std::string& folder, const std::map<std::string, std::string>& e
   run.pid = fork();
   if (run.pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    // What the stand-in writes for boxes and dialogs that nobody answers lands in the folder.
+    FILE* err = std::fopen("stderr.txt", "a");
+    if (err) dup2(fileno(err), 2);
     char* argv[] = {const_cast<char*>(KORV_PROGRAM), nullptr};
     execve(KORV_PROGRAM, argv, envp.data());
     _exit(127);

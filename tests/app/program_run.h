@@ -14,7 +14,7 @@ struct Run {
 };
 
 // Starts the program in `folder`; the environment is the test's own (headless, no sound device,
-// a runtime folder of its own) plus `env`.
+// a runtime folder of its own) plus `env`. Its standard error goes to stderr.txt in the folder.
 Run Start(const std::string& folder, const std::map<std::string, std::string>& env);
 // Waits up to `timeout_ms` for the end; kills the program after the timeout.
 void Wait(Run& run, int timeout_ms);

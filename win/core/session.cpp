@@ -29,6 +29,11 @@ std::string default_dir() {
   return "/tmp/korvanth-" + std::to_string(getuid());
 }
 
+void make_dir(const std::string& dir) {
+  mkdir(dir.c_str(), 0700);
+  mkdir((dir + "/windows").c_str(), 0700);
+}
+
 }  // namespace
 
 std::string session_dir() {
@@ -36,8 +41,7 @@ std::string session_dir() {
   std::string& dir = chosen_dir();
   if (dir.empty()) {
     dir = default_dir();
-    mkdir(dir.c_str(), 0700);
-    mkdir((dir + "/windows").c_str(), 0700);
+    make_dir(dir);
   }
   return dir;
 }
@@ -45,6 +49,7 @@ std::string session_dir() {
 void set_session_dir(const std::string& path) {
   std::lock_guard lock(dir_mutex());
   chosen_dir() = path;
+  if (!path.empty()) make_dir(path);
 }
 
 std::string hex_name(const std::string& bytes) {
