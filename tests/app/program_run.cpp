@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace programrun {
 
-Run Start(const std::string& folder, const std::map<std::string, std::string>& env) {
+Run Start(const std::string& folder, const std::map<std::string, std::string>& env, const char* program) {
   std::map<std::string, std::string> all = {{"KORV_HEADLESS", "1"},
                                             {"SDL_VIDEODRIVER", "dummy"},
                                             {"SDL_AUDIODRIVER", "dummy"},
@@ -37,8 +37,8 @@ Run Start(const std::string& folder, const std::map<std::string, std::string>& e
     // What the stand-in writes for boxes and dialogs that nobody answers lands in the folder.
     FILE* err = std::fopen("stderr.txt", "a");
     if (err) dup2(fileno(err), 2);
-    char* argv[] = {const_cast<char*>(KORV_PROGRAM), nullptr};
-    execve(KORV_PROGRAM, argv, envp.data());
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    execve(program, argv, envp.data());
     _exit(127);
   }
   return run;
@@ -69,8 +69,9 @@ void Wait(Run& run, int timeout_ms) {
   }
 }
 
-Run Play(const std::string& folder, const std::map<std::string, std::string>& env, int timeout_ms) {
-  Run run = Start(folder, env);
+Run Play(const std::string& folder, const std::map<std::string, std::string>& env, int timeout_ms,
+         const char* program) {
+  Run run = Start(folder, env, program);
   Wait(run, timeout_ms);
   return run;
 }

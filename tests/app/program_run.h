@@ -15,11 +15,13 @@ struct Run {
 
 // Starts the program in `folder`; the environment is the test's own (headless, no sound device,
 // a runtime folder of its own) plus `env`. Its standard error goes to stderr.txt in the folder.
-Run Start(const std::string& folder, const std::map<std::string, std::string>& env);
+Run Start(const std::string& folder, const std::map<std::string, std::string>& env,
+          const char* program = KORV_PROGRAM);
 // Waits up to `timeout_ms` for the end; kills the program after the timeout.
 void Wait(Run& run, int timeout_ms);
 // Start, then Wait.
-Run Play(const std::string& folder, const std::map<std::string, std::string>& env, int timeout_ms = 20000);
+Run Play(const std::string& folder, const std::map<std::string, std::string>& env, int timeout_ms = 20000,
+         const char* program = KORV_PROGRAM);
 
 std::string ReadText(const std::string& path);
 
