@@ -313,8 +313,8 @@ bool InitGame(int nCmdShow) {
   if (bResizable) MainWindow.AddStyle(WS_THICKFRAME);
 
   InitCommonControls();
-  MainWindow.m_hWnd = hWnd;
   hWndMain = hWnd;
+  MainWindow.SetInstance(0, 0, 0);
   if (!StartGraphics(hWnd, nCmdShow)) return false;
   if (DDUseD3D) {
     snprintf(lpDTCon->szLastError, sizeof lpDTCon->szLastError, "%s", kTextureAdvice);

@@ -132,11 +132,11 @@ void PlaySceneMusic(int nSlot, int nNumber) {
 
 void StoreWindowPlacement(HWND hWnd) {
   if (IniSettings[INI_WINDOWMODE] == 0 || !bInitialized || IsIconic(hWnd)) return;
-  RECT rcWindow, rcClient;
-  GetWindowRect(hWnd, &rcWindow);
+  int x = 0, y = 0;
+  MainWindow.GetPosition(&x, &y);
+  RECT rcClient;
   GetClientRect(hWnd, &rcClient);
-  WindowPlacement.Set(rcWindow.left, rcWindow.top, rcClient.right - rcClient.left, rcClient.bottom - rcClient.top,
-                      IsZoomed(hWnd) ? 1 : 0);
+  WindowPlacement.Set(x, y, rcClient.right - rcClient.left, rcClient.bottom - rcClient.top, IsZoomed(hWnd) ? 1 : 0);
   WindowPlacement.Save(WindowDatPath);
 }
 
@@ -237,11 +237,9 @@ LRESULT GameWindow::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) 
       bAppActive = static_cast<int32_t>(wParam);
       return 0;
     case WM_GETMINMAXINFO:
-      if (lpDDCon) {
-        OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
-        return 0;
-      }
-      return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+      // The window object's size limits hold with either back end.
+      OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
     case WM_KEYDOWN:
       OnKeyDown(hWnd, wParam);
       return 0;
