@@ -150,6 +150,35 @@ TEST_F(ProgramTest, StartUpDialogChoosesTheBackEndUntilToldNotToAsk) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "user_data/Boot.dat"));
 }
 
+// On a real X server (Xvfb): the window shows the frames, and ESC, typed as a key of the
+// keyboard's script, quits.
+TEST_F(ProgramTest, RunsInAWindowOnAnXServer) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  const std::string display = ":" + std::to_string(200 + getpid() % 500);
+  programrun::Run server;
+  server.pid = fork();
+  if (server.pid == 0) {
+    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+  const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+  for (int i = 0; i < 400 && !std::filesystem::exists(socket); ++i) usleep(5000);
+  smallgame::Write();
+  // The software renderer keeps Mesa, whose allocations the leak checker reports, out of it.
+  programrun::Run run = programrun::Play(Folder(), {{"KORV_HEADLESS", ""},
+                                                    {"DISPLAY", display},
+                                                    {"SDL_VIDEODRIVER", "x11"},
+                                                    {"SDL_RENDER_DRIVER", "software"},
+                                                    {"ASAN_OPTIONS", "detect_leaks=0"},
+                                                    {"KORV_SAVE_FRAMES", "10:frame.bmp"},
+                                                    {"KORV_KEYS", "40:27:d"}});
+  kill(server.pid, SIGTERM);
+  programrun::Wait(server, 5000);
+  EXPECT_EQ(run.exit_code, 0) << Text("stderr.txt");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "frame.bmp"));
+  ExpectCompleteReport();
+}
+
 class TestPlayTest : public ProgramTest {
  protected:
   void SetUp() override {
