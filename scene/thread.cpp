@@ -11,6 +11,10 @@ Thread::~Thread() {
 }
 
 bool Thread::Start(LPTHREAD_START_ROUTINE lpRoutine, LPVOID lpArgument) {
+  // Under the stopping lock, so that a start either comes before Close and is stopped by it, or
+  // after it and is refused.
+  std::lock_guard exitLock(m_ExitLock);
+  if (m_bClosed) return false;
   {
     std::lock_guard lock(m_QueueLock);
     m_Requests.clear();
@@ -83,7 +87,9 @@ void Thread::Exit() {
   PostThreadMessageA(m_dwThreadId, WM_QUIT, 0, 0);
   TraceLog("Exit C");
   int nAttempts = 0;
+  MSG msg;
   while (WaitForSingleObject(m_hThread, 0) == WAIT_TIMEOUT) {
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     Sleep(1);
     PostThreadMessageA(m_dwThreadId, WM_QUIT, 0, 0);
     if (++nAttempts >= 200) TerminateThread(m_hThread, 0);
@@ -93,6 +99,14 @@ void Thread::Exit() {
   CloseHandle(m_hThread);
   m_hThread = nullptr;
   TraceLog("Exit E");
+}
+
+void Thread::Close() {
+  {
+    std::lock_guard lock(m_ExitLock);
+    m_bClosed = true;
+  }
+  Exit();
 }
 
 void SuspendGameThreads() {

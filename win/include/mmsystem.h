@@ -174,6 +174,7 @@ typedef UINT* LPUINT;
 #define MM_MOM_CLOSE 0x3C8
 #define MM_MOM_DONE 0x3C9
 #define MM_MOM_POSITIONCB 0x3CA
+#define MM_MCINOTIFY 0x3B9
 
 typedef struct midihdr_tag {
   LPSTR lpData;
