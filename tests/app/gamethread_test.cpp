@@ -70,8 +70,9 @@ TEST_F(GameThreadTest, SceneWhoseSetUpThrewIsNotRunAgainWhileTheCloseIsOnTheWay)
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(SceneMgr.Frame());
   EXPECT_EQ(g_nHandlerRuns.load(), 0);
   MSG msg;
-  ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));  // to the main window (none here)
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));  // to the main window (none here)
   SceneMgr.DeleteScenes();
+  SceneMgr.m_pOps = nullptr;  // the table goes with this test
 }
 
 }  // namespace
