@@ -3,7 +3,6 @@
 // is written at every start, and its processor clock alone waits one second).
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,12 +11,6 @@
 #include "app/smallgame.h"
 
 namespace {
-
-double NowMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
 
 std::string WriteGame() {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("korv-start-bench-" + std::to_string(getpid()));
@@ -35,17 +28,17 @@ void BM_ProgramStartToFirstFrame(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     std::filesystem::remove(frame);
-    double start = NowMs();
+    double start = programrun::NowMs();
     programrun::Run run = programrun::Start(folder, {{"KORV_SAVE_FRAMES", "1:first.bmp"}, {"KORV_KEYS", "2:27:d"}});
     while (!std::filesystem::exists(frame)) usleep(200);
-    double elapsed = NowMs() - start;
+    double elapsed = programrun::NowMs() - start;
     programrun::Wait(run, 10000);
     total += elapsed;
     state.SetIterationTime(elapsed / 1000);
   }
-  double start = NowMs();
+  double start = programrun::NowMs();
   programrun::Play(folder, {}, 10000, KORV_MACHINE_REPORT);
-  double reportMs = NowMs() - start;
+  double reportMs = programrun::NowMs() - start;
   double firstFrame = total / static_cast<double>(state.iterations());
   state.counters["first_frame_ms"] = firstFrame;
   state.counters["machine_report_ms"] = reportMs;

@@ -45,13 +45,7 @@ Run Start(const std::string& folder, const std::map<std::string, std::string>& e
 }
 
 void Wait(Run& run, int timeout_ms) {
-  // <chrono> cannot be compiled to Shift-JIS, so the clock is the system's own.
-  auto now_ms = [] {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
-  };
-  long long deadline = now_ms() + timeout_ms;
+  double deadline = NowMs() + timeout_ms;
   for (;;) {
     int status = 0;
     pid_t done = waitpid(run.pid, &status, WNOHANG);
@@ -59,7 +53,7 @@ void Wait(Run& run, int timeout_ms) {
       run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return;
     }
-    if (now_ms() > deadline) {
+    if (NowMs() > deadline) {
       kill(run.pid, SIGKILL);
       waitpid(run.pid, &status, 0);
       run.exit_code = -2;
@@ -74,6 +68,12 @@ Run Play(const std::string& folder, const std::map<std::string, std::string>& en
   Run run = Start(folder, env, program);
   Wait(run, timeout_ms);
   return run;
+}
+
+double NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
 std::string ReadText(const std::string& path) {

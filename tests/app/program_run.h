@@ -24,5 +24,7 @@ Run Play(const std::string& folder, const std::map<std::string, std::string>& en
          const char* program = KORV_PROGRAM);
 
 std::string ReadText(const std::string& path);
+// Milliseconds of the monotonic clock (<chrono> cannot be compiled to Shift-JIS).
+double NowMs();
 
 }  // namespace programrun

@@ -44,7 +44,9 @@ class ProgramTest : public TempDirTest {
     std::string report = Text("Report_Game.txt");
     EXPECT_TRUE(Has(report, "App : ver 520\r\n")) << report;
     EXPECT_TRUE(Has(report, "\r\nBpp : ")) << report;
-    if (bDirectDraw) EXPECT_TRUE(Has(report, "\r\nFont16 : ")) << report;
+    if (bDirectDraw) {
+      EXPECT_TRUE(Has(report, "\r\nFont16 : ")) << report;
+    }
   }
 };
 

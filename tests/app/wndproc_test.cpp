@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
 
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 
 #include "app/globals.h"
+#include "app/program_run.h"
 #include "app/settings.h"
 #include "control.h"
 #include "data/database.h"
@@ -21,12 +21,6 @@
 #include "support/tempdir.h"
 
 namespace {
-
-double NowMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
 
 FriendData Character() {
   FriendData chara = FreePartySlot();
@@ -213,9 +207,9 @@ TEST_F(WndProcTest, CloseStopsBothThreadsPromptlyStoresThePlacementAndQuits) {
   ASSERT_TRUE(thGame.Start(SendingFrames, nullptr));
   ASSERT_TRUE(thEvent.Start(WaitingForQuit, nullptr));
   Sleep(20);
-  double start = NowMs();
+  double start = programrun::NowMs();
   SendMessageA(hWnd_, WM_CLOSE, 0, 0);
-  double elapsed = NowMs() - start;
+  double elapsed = programrun::NowMs() - start;
   EXPECT_FALSE(thGame.IsRunning());
   EXPECT_FALSE(thEvent.IsRunning());
   // Without the answer to its send the game thread would be ended only from the 200th attempt.
