@@ -27,8 +27,26 @@ class GameThreadTest : public ::testing::Test {
   }
 };
 
+// A title that needs no started graphics layer.
+class IdleScene : public SceneBase {
+ public:
+  int m_nPhase = -1;
+  int m_nStep = 0;
+  void (IdleScene::*m_pfnPhase[1])() = {&IdleScene::Enter};
+  void Update() override { UpdateScene(*this, 3); }
+};
+
+IdleScene* g_pIdle = nullptr;
+
 TEST_F(GameThreadTest, RunsFramesOnlyWhileTheProgramIsActiveAndEndsOnQuit) {
-  SceneMgr.m_pOps = GameSceneOps;
+  SceneOps ops[SCENE_COUNT] = {{[](SceneManager&) { return (g_pIdle = new IdleScene) != nullptr; },
+                                [](SceneManager&) {
+                                  delete g_pIdle;
+                                  g_pIdle = nullptr;
+                                },
+                                [](const SceneManager&) -> SceneBase* { return g_pIdle; }},
+                               GameSceneOps[1], GameSceneOps[2], GameSceneOps[3], GameSceneOps[4]};
+  SceneMgr.m_pOps = ops;
   bAppActive = 0;
   Thread game;
   ASSERT_TRUE(game.Start(GameThreadProc, nullptr));
@@ -39,6 +57,8 @@ TEST_F(GameThreadTest, RunsFramesOnlyWhileTheProgramIsActiveAndEndsOnQuit) {
   EXPECT_NE(SceneMgr.Scene(SCENE_TITLE), nullptr);
   game.Exit();
   EXPECT_FALSE(game.IsRunning());
+  SceneMgr.DeleteScenes();
+  SceneMgr.m_pOps = nullptr;  // the table goes with this test
 }
 
 std::atomic<int> g_nHandlerRuns{0};
