@@ -191,6 +191,9 @@ void StageScene::Enter() {
 
   SendMessageA(hWndMain, WM_BGMPLAY, BGM_SLOT_SCENE, MUSIC_STAGE);
   MenuCursor.Clear();
+  // The battle writes the results into the records only; the fallen leave the map here.
+  for (CharaData* pUnit : {static_cast<CharaData*>(m_pBattleFriend), static_cast<CharaData*>(m_pBattleEnemy)})
+    if (pUnit && pUnit->m_nKnockedOut) RemoveUnitFromGrid(pUnit);
   if (RunEvents(m_pSelect, TIMING_AFTER_BATTLE) || RunEvents(m_pSelect, TIMING_HOLDER_AFTER_BATTLE)) return;
   const bool bEnemyDown = m_pBattleEnemy && m_pBattleEnemy->m_nKnockedOut;
   const bool bFriendDown = m_pBattleFriend && m_pBattleFriend->m_nKnockedOut;
