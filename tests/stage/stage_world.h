@@ -84,7 +84,7 @@ class StageWorld : public DDFixture {
       }
     }
     for (EnemyData& e : enemies)
-      if (e.m_nClass) scene->m_vEnemy.push_back(&e);
+      if (!e.m_strName.empty()) scene->m_vEnemy.push_back(&e);
   }
 
   // Party member n of the pool (made on first use, class 1, 50 HP and 20 SP).
@@ -95,7 +95,7 @@ class StageWorld : public DDFixture {
   }
   EnemyData& Enemy(int n) {
     EnemyData& e = enemies[n];
-    if (e.m_nClass == 0) MakeUnit(e, 1);
+    if (e.m_strName.empty()) MakeUnit(e, 1);
     return e;
   }
 
