@@ -438,6 +438,56 @@ TEST_F(StageSceneTest, PlayerAttackHandsTheFightOverAndTakesTheResultBack) {
   EXPECT_EQ(s.m_nTurn, 1);
 }
 
+TEST_F(StageSceneTest, AWonFightLetsTheUnitActAgain) {
+  StageMap({"....a", "....A"});
+  GameSystem.m_nActAgain = 1;
+  EnterAndStart();
+  StageScene& s = Stage();
+  Confirm();
+  Confirm();
+  Confirm();  // たたかう
+  Frames(1);
+  Tap(VK_UP);
+  Confirm();
+  for (int i = 0; i < 200 && g_Fight.nFights == 0; i++) Frames(1);
+  FramesUntilPhase(PHASE_SELECT);
+  EXPECT_EQ(PartyPool[0].m_nActed, 0);
+  EXPECT_EQ(s.m_bActAgain, 0);
+}
+
+TEST_F(StageSceneTest, ConditionsSkipTheirHeadingsAndShowTheirTargets) {
+  StageMap({"A...", "...."});
+  PosSpec cell;
+  cell.m_nKind = POSSPEC_CELL;
+  cell.m_nX = 3;
+  cell.m_nY = 1;
+  cell.m_strText = "ここへいけ";
+  CurrentStage.m_vVictory.assign(1, cell);
+  PosSpec unset;
+  unset.m_strText = "ぜんめつさせる";
+  CurrentStage.m_vOther.assign(1, unset);
+  FramesUntilPhase(PHASE_PLACE_MENU);
+  StageScene& s = Stage();
+  for (int i = 0; i < 4; i++) Tap(VK_DOWN);
+  Confirm();  // じょうけんをみる
+  ASSERT_EQ(s.m_nPhase, PHASE_PLACE_CONDITIONS);
+  EXPECT_EQ(MenuCursor.m_pCur->nRow, 1) << "the heading row is passed over";
+  Keep("conditions.png");
+  Tap(VK_UP);
+  EXPECT_EQ(MenuCursor.m_pCur->nRow, 13) << "up wraps round to the last condition";
+  Confirm();
+  EXPECT_EQ(s.m_nStep, 1) << "a condition that points at nothing";
+  Tap(VK_DOWN);
+  EXPECT_EQ(MenuCursor.m_pCur->nRow, 1);
+  Confirm();
+  EXPECT_EQ(s.m_nStep, 3);
+  EXPECT_EQ(MenuCursor.m_pCur->nCol, 3);
+  EXPECT_EQ(MenuCursor.m_pCur->nRow, 1);
+  Cancel();
+  Cancel();
+  EXPECT_EQ(s.m_nPhase, PHASE_PLACE_MENU) << "back where the view was opened";
+}
+
 TEST_F(StageSceneTest, EnemyPhaseFightsAndTheTurnGoesOn) {
   StageMap({"....", "a..A", "...."});
   g_bEnemyFalls = false;
