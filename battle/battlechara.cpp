@@ -6,7 +6,7 @@
 #include "data/database.h"
 #include "data/progress.h"
 
-void DamageNumber::Start(int nValue, int nRow) {
+void DamageNumber::Show(int nValue, int nRow) {
   m_bActive = 1;
   m_nValue = nValue;
   m_nRow = nRow;

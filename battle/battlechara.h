@@ -1,10 +1,15 @@
 // The battle's working copy of one unit: set up from the stage's record, changed only by the
 // fight's rules, written back into the record when the fight is over.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 #include "data/enemy.h"
 #include "data/friend.h"
+#include "platform/timer.h"
+
+struct SURFACEDATA;
 
 // One foreseen or taken action of a unit: the battle turn in which it acts.
 struct TurnEffect {
@@ -13,11 +18,21 @@ struct TurnEffect {
 };
 
 // What an action leaves on a unit's panel: a number or the miss picture (value 0, row 0), in a
-// colour row of the number sheet (1 damage, 3 healing). The screen animates it.
+// colour row of the number sheet (1 damage, 3 healing), whose digits fall into place.
 struct DamageNumber {
-  void Start(int nValue, int nRow);
+  // The rules mark the number to show; the screen composes and animates it (battledraw.cpp).
+  void Show(int nValue, int nRow);
+  // Composes the digits into the work surface; false when there is nothing to show.
+  bool Start();
+  // One frame of the falling digits; true in the frame in which the number ends.
+  bool Draw(SURFACEDATA* lpDest, int x, int y);
+
   int m_bActive = 0;
   int m_nValue = 0;
+  int m_nDigits[3] = {};  // ones first
+  int m_nCount = 0;
+  int m_nFrame = 0;
+  int m_nOffset[3] = {};  // negative while falling, 0 at rest
   int m_nRow = 0;
 };
 
@@ -48,7 +63,7 @@ class BattleChara {
   int Current(int nStat) const { return m_stats[nStat].m_nCurrent; }
   // HP and SP have their record's maximum; the other stats their value at the fight's start.
   int Maximum(int nStat) const { return m_stats[nStat].m_nBase; }
-  void MissDisplay() { m_damage.Start(0, 0); }
+  void MissDisplay() { m_damage.Show(0, 0); }
 
   CharaData* m_pChara = nullptr;
   FriendData* m_pFriend = nullptr;  // the same record for a party unit: it can join the fallen
@@ -73,7 +88,16 @@ class BattleChara {
   // given-back action counts as the same action, so a unit cannot move time without end.
   int m_bTimeUsed = 0;
   int m_bTimeGiven = 0;
+  RECT m_rcDamage = {};  // the 64 pixels of the face square nearer the screen's edge
+  RECT m_rcFace = {};
+  FrameAnim m_anim;
   DamageNumber m_damage;
+
+  // The unit's windows and face on the battle screen (battledraw.cpp).
+  void DrawStatus(SURFACEDATA* lpDest, int x, int y);
+  void DrawFace(SURFACEDATA* lpDest, int x, int y);
+  void DrawSkillList(SURFACEDATA* lpDest, int x, int y, int nTop, int nRows, int bQuick);
+  bool DrawDamage(SURFACEDATA* lpDest);
 
  private:
   void CopyRecord(CharaData& chara);

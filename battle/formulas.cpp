@@ -88,7 +88,7 @@ int ApplyDamage(BattleChara& target, int nDamage) {
   StatValue& hp = target.m_stats[STAT_HP];
   hp.m_nCurrent = std::clamp(hp.m_nCurrent - d, 0, std::max(hp.m_nBase, 0));
   if (hp.m_nCurrent == 0) target.m_nKo = 1;
-  target.m_damage.Start(d, 1);
+  target.m_damage.Show(d, 1);
   return d;
 }
 
@@ -102,7 +102,7 @@ void ApplyHeal(BattleChara& target, int nValue) {
   StatValue& hp = target.m_stats[STAT_HP];
   hp.m_nCurrent = std::clamp(hp.m_nCurrent - v, 0, std::max(hp.m_nBase, 0));
   if (hp.m_nCurrent == 0) target.m_nKo = 1;
-  if (v != 0) target.m_damage.Start(-v, 3);
+  if (v != 0) target.m_damage.Show(-v, 3);
 }
 
 void CalcAttack(ActionResult& result, BattleChara& actor, BattleChara& target) {

@@ -216,7 +216,7 @@ void BattleSkills::ApplyChange(BattleChara& target, int nValue) {
     StatValue& hp = target.m_stats[STAT_HP];
     const int nBefore = hp.m_nCurrent;
     hp.m_nCurrent = std::clamp(hp.m_nCurrent - nValue, 1, std::max(hp.m_nBase, 1));
-    target.m_damage.Start(nBefore - hp.m_nCurrent, 1);
+    target.m_damage.Show(nBefore - hp.m_nCurrent, 1);
   }
 }
 

@@ -108,5 +108,8 @@ void UpdateScene(Scene& scene, int nTriggerMask) {
     scene.m_nPhase = 0;
     if (!bLoaded) return;
   }
-  (scene.*scene.m_pfnPhase[scene.m_nPhase])();
+  // Read into a local first: g++ 12's bounds sanitizer misreads an index into an array of
+  // member-function pointers used in place.
+  auto pfnPhase = scene.m_pfnPhase[scene.m_nPhase];
+  (scene.*pfnPhase)();
 }

@@ -1,6 +1,7 @@
 // A small authored game for the battle's tests: the default system settings, a class with
 // attribute rates, a weapon, a medicine and a treasure, two lands and an empty skill list that
-// each test fills; two units made from it and the party's item stock.
+// each test fills; two units made from it and the party's item stock. The base gives the tests
+// that need it a started graphics layer.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,9 +15,11 @@ enum { ATTR_FIRE = 1, ATTR_HOLY = 2, ATTR_VOID = 3 };
 enum { ITEM_NONE, ITEM_SWORD, ITEM_POTION, ITEM_GEM, ITEM_TONIC };
 enum { LAND_NONE, LAND_PLAIN, LAND_FOREST };
 
-class BattleWorld : public ::testing::Test {
+template <class Base = ::testing::Test>
+class BattleWorldOn : public Base {
  protected:
   void SetUp() override {
+    Base::SetUp();
     GameSystem = SystemData();
     GameSystem.m_vAttribute.resize(4);
 
@@ -79,3 +82,5 @@ class BattleWorld : public ::testing::Test {
   EnemyData enemy;
   Vector<ItemSlot>& stock = Progress.m_vItem;  // the party's item stock
 };
+
+using BattleWorld = BattleWorldOn<>;
