@@ -20,11 +20,14 @@ bool Thread::Start(LPTHREAD_START_ROUTINE lpRoutine, LPVOID lpArgument) {
   m_bHeld = false;
   SetEvent(m_hReleased);
   DWORD dwId = 0;
-  HANDLE hThread = CreateThread(nullptr, 0, lpRoutine, lpArgument, 0, &dwId);
+  // The thread starts only once its handle and id are stored, so that code on it which asks
+  // whether it runs (a shop's sounds on the event thread) sees it from its first step.
+  HANDLE hThread = CreateThread(nullptr, 0, lpRoutine, lpArgument, CREATE_SUSPENDED, &dwId);
   if (!hThread) return false;
   m_dwThreadId = dwId;
   m_hThread = hThread;
   m_hHandle = hThread;
+  ResumeThread(hThread);
   return true;
 }
 

@@ -42,6 +42,9 @@ class Shop {
   int RunSellCount();
   int (Shop::*m_pfnState[STATE_COUNT])();
 
+  // Into a sub-state with a cursor record of its own, and back out of it with a sound.
+  void Open(int nState);
+  void Close(int nSound, int nState);
   // The open list's cursor, chosen slot and the windows below it.
   void MoveListCursor(Vector<ItemSlot>& vList);
   void DrawList(Vector<ItemSlot>& vList, bool bSell);
