@@ -19,8 +19,6 @@
 #include "platform/font.h"
 #include "platform/random.h"
 #include "stage/stage.h"
-// Until the stage's events land, their members are the tests' stand-ins.
-#include "stage/events_standin.cpp"
 
 namespace {
 
