@@ -68,6 +68,24 @@ TEST_F(CommandsTest, UnitMenuOffersAttackOnlyBesideAnEnemy) {
   EXPECT_FALSE(scene->IsOpponent(&Enemy(0), &Member(0))) << "hidden";
 }
 
+TEST_F(CommandsTest, ASpecialCommandsNameIsCutAtACharacterBoundary) {
+  Map({"A."});
+  scene->m_nUnitCmdCount = 3;
+  for (int i = 0; i < 3; i++) scene->m_nUnitCmd[i] = i;
+  EventPage page;
+  page.m_nTiming = TIMING_PARTY_SPECIAL;
+  // 17 full-width characters: 31 bytes would end inside the sixteenth, so 15 are kept.
+  page.m_strCommandName = "おおきなとびらをあけてなかへはいる";
+  EventSet event;
+  event.m_vPage.assign(1, page);
+  CurrentStage.m_vEvent.assign(1, event);
+  scene->BuildUnitCommands(&Member(0));
+  EXPECT_EQ(scene->m_vUnitCmd, (Vector<int32_t>{0, 2}));
+  const std::string name = UnitMenuNames[0];
+  EXPECT_EQ(name, std::string(page.m_strCommandName, 0, 30));
+  CurrentStage.m_vEvent.clear();
+}
+
 TEST_F(CommandsTest, HealingSkillsOnTheMap) {
   Map({"AB", "a."});
   FriendData& user = Member(0);
