@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+#include "battle/battle.h"
+#include "battle/battledraw.h"
 #include "data/worldmapdata.h"
 #include "platform/font.h"
 #include "platform/sound.h"
@@ -63,6 +65,17 @@ const SceneOps StageOps[SCENE_COUNT] = {
        g_pFight = nullptr;
      },
      [](const SceneManager&) -> SceneBase* { return g_pFight; }},
+};
+
+// The same chain with the real battle scene in the fight's place.
+const SceneOps RealBattleOps[SCENE_COUNT] = {
+    NoScene, NoScene, NoScene, StageOps[SCENE_STAGE],
+    {[](SceneManager& m) { return (m.m_pBattle = new BattleScene) != nullptr; },
+     [](SceneManager& m) {
+       delete m.m_pBattle;
+       m.m_pBattle = nullptr;
+     },
+     [](const SceneManager& m) -> SceneBase* { return m.m_pBattle; }},
 };
 
 // Palette numbers of the stage's pictures, so that a frame tells what lies where.
@@ -519,6 +532,51 @@ TEST_F(StageSceneTest, EnemyPhaseFightsAndTheTurnGoesOn) {
   EXPECT_EQ(s.m_nTurn, 2);
   EXPECT_EQ(s.m_bPlayerPhase, 1);
   EXPECT_EQ(s.m_vEnemy[0]->m_nActed, 0);
+}
+
+TEST_F(StageSceneTest, AnEnemysFightThroughTheRealBattleScene) {
+  // The battle's own sheets, and a party unit that ends the fight with its first blow.
+  IndexedBitmap("bmp/Time.bmp", 560, 32, 40);
+  IndexedBitmap("bmp/Effect.bmp", 128, 48, 41);
+  IndexedBitmap("bmp/Number.bmp", 160, 128, 42);
+  IndexedBitmap("bmp/back/Back_Grass.bmp", 640, 320, 43);
+  IndexedBitmap("bmp/back/デフォルト.bmp", 640, 320, 43);
+  const int sheets[] = {SURFACE_CHARACTER};
+  ASSERT_TRUE(DDLoadSurfaces(GameSurface, sheets, 1));
+  GameSurface[SURFACE_CHARACTER_MIRROR].lpAlias = &GameSurface[SURFACE_CHARACTER];
+  ScaleBattleSequences(SceneMgr.m_dFrameScale);
+  GameSystem.m_nVarianceMin = GameSystem.m_nVarianceMax = 100;
+  SceneMgr.m_pOps = RealBattleOps;
+  StageMap({"....", "a..A", "...."});
+  PartyPool[0].m_Stat[STAT_ATTACK].m_nBase = PartyPool[0].m_Stat[STAT_ATTACK].m_nCurrent = 999;
+  EnterAndStart();
+  StageScene& s = Stage();
+  EnemyData* pEnemy = s.m_vEnemy[0];
+  s.m_nPhase = PHASE_TURN_END;
+  s.m_nStep = 0;
+  Frames(1);
+  Tap(VK_UP);
+  Confirm();
+  int nBattleFrames = 0;
+  for (int i = 0; i < 3000 && !(SceneMgr.m_nScene == SCENE_STAGE && s.m_nPhase == PHASE_SELECT); i++) {
+    if (SceneMgr.m_nScene != SCENE_BATTLE || !SceneMgr.m_pBattle) {
+      Frames(1);
+      continue;
+    }
+    nBattleFrames++;
+    const int nPhase = SceneMgr.m_pBattle->m_nPhase;
+    if (nPhase == BP_COMMAND || nPhase == BP_ATTACK || nPhase == BP_RESULTS)
+      Confirm();
+    else
+      Frames(1);
+  }
+  ASSERT_GT(nBattleFrames, 0) << "the battle ran";
+  ASSERT_EQ(s.m_nPhase, PHASE_SELECT);
+  EXPECT_NE(pEnemy->m_nKnockedOut, 0) << "the battle wrote its result into the enemy's record";
+  EXPECT_EQ(s.UnitAtCell(pEnemy->m_nX, pEnemy->m_nY), nullptr) << "and the stage took it off the grid";
+  EXPECT_EQ(s.UnitAtCell(3, 1), &PartyPool[0]);
+  EXPECT_EQ(s.m_nTurn, 2);
+  ScaleBattleSequences(1.0);
 }
 
 TEST_F(StageSceneTest, StageClearPaysTheRewardAndGameOverCloses) {
