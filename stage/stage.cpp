@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "battle/formulas.h"
 #include "data/database.h"
 #include "data/progress.h"
 #include "data/worldmapdata.h"
@@ -11,7 +10,6 @@
 #include "platform/ddeffect.h"
 #include "platform/ddinit.h"
 #include "platform/log.h"
-#include "platform/timer.h"
 #include "platform/window.h"
 
 const char PlaceMenuNames[PLACE_MENU_COUNT][MENU_NAME_SIZE] = {
