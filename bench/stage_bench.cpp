@@ -1,8 +1,9 @@
-// The stage's costs, each against one copy of a 640 x 480 x 32-bit frame in the same run: a move
-// range of 20 points on a 64 x 64 map (budget 0.1 ms), a whole enemy phase of 30 enemies deciding
-// and moving on a 64 x 64 map (budget 20 ms), and the busiest stage frame (a 40 x 30 map
-// scrolling, 40 units, a range shown and the unit menu open; budget 1 ms of one core) on both
-// back ends at 32 bits, the present left out as in the graphics layer's own frame benchmark.
+// The stage's costs, each against one copy of a 640 x 480 x 32-bit frame in the same run (the
+// text benchmark's BM_FrameCopy, in the same program): a move range of 20 points on a 64 x 64
+// map (budget 0.1 ms), a whole enemy phase of 30 enemies deciding and moving on a 64 x 64 map
+// (budget 20 ms), and the busiest stage frame (a 40 x 30 map scrolling, 40 units, a range shown
+// and the unit menu open; budget 1 ms of one core) on both back ends at 32 bits, the present left
+// out as in the graphics layer's own frame benchmark.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -21,16 +22,6 @@
 #include "stage/stage.h"
 
 namespace {
-
-void BM_FrameCopy(benchmark::State& state) {
-  std::vector<uint32_t> src(640 * 480, 0x123456), dst(640 * 480);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), src.size() * sizeof(uint32_t));
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
 
 // A map of plain land and forest (every fifth cell), with classes of 20 and 5 move points.
 std::unique_ptr<StageScene> MakeStage(int w, int h) {
