@@ -12,6 +12,7 @@
 #include "platform/font.h"
 #include "platform/sound.h"
 #include "platform/textutil.h"
+#include "scene/thread.h"
 #include "stage_world.h"
 
 namespace {
@@ -577,6 +578,32 @@ TEST_F(StageSceneTest, AnEnemysFightThroughTheRealBattleScene) {
   EXPECT_EQ(s.UnitAtCell(3, 1), &PartyPool[0]);
   EXPECT_EQ(s.m_nTurn, 2);
   ScaleBattleSequences(1.0);
+}
+
+TEST_F(StageSceneTest, AnOutcomeAtTheEnemyTurnsEndKeepsTheTurn) {
+  StageMap({"A.", "..", ".a"});
+  CurrentStage.m_vEnemyPlace[0].m_vAiOrder.clear();
+  EventSet event;
+  EventPage& page = event.m_vPage.emplace_back();
+  page.m_nTiming = TIMING_ENEMY_TURN_END;
+  EventAct& act = page.m_vAct.emplace_back();
+  act.m_nKind = CMD_STAGE_CLEAR;
+  act.FitToKind(nullptr);
+  CurrentStage.m_vEvent.assign(1, event);
+  bAppActive = 1;
+  EnterAndStart();
+  StageScene& s = Stage();
+  s.m_nPhase = PHASE_TURN_END;
+  s.m_nStep = 0;
+  Frames(1);
+  Tap(VK_UP);
+  Confirm();
+  for (int i = 0; i < 300 && s.m_nPhase != PHASE_STAGE_CLEAR; i++) Frames(1);
+  EXPECT_EQ(s.m_nPhase, PHASE_STAGE_CLEAR);
+  EXPECT_EQ(s.m_nTurn, 1) << "the turn counts on only without an outcome";
+  EXPECT_EQ(s.m_bPlayerPhase, 1) << "the side changed before the events ran";
+  thEvent.Exit();
+  bAppActive = 0;
 }
 
 TEST_F(StageSceneTest, StageClearPaysTheRewardAndGameOverCloses) {
