@@ -469,6 +469,23 @@ TEST_F(StageSceneTest, AWonFightLetsTheUnitActAgain) {
   EXPECT_EQ(s.m_bActAgain, 0);
 }
 
+TEST_F(StageSceneTest, TheLastUnitsWaitEndsThePhaseAfterAStillSecond) {
+  StageMap({"A......a"});
+  CurrentStage.m_vEnemyPlace[0].m_vAiOrder.clear();
+  GameSystem.m_nAutoTurnEnd = 1;
+  EnterAndStart();
+  StageScene& s = Stage();
+  Confirm();
+  Confirm();
+  ASSERT_EQ(s.m_vUnitCmd, (Vector<int32_t>{2, 3, 4}));
+  const DWORD start = GetTickCount();
+  Confirm();  // たいき
+  FramesUntilPhase(PHASE_SELECT);
+  EXPECT_GE(GetTickCount() - start, 1000u);
+  EXPECT_EQ(s.m_nTurn, 2);
+  EXPECT_EQ(PartyPool[0].m_nActed, 0);
+}
+
 TEST_F(StageSceneTest, ConditionsSkipTheirHeadingsAndShowTheirTargets) {
   StageMap({"A...", "...."});
   PosSpec cell;
