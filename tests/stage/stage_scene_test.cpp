@@ -316,6 +316,9 @@ class StageSceneTest : public StageWorld {
     FramesUntilPhase(PHASE_SELECT);
   }
 
+  void UseRealBattle();
+  void PlayBattleBackToSelect();
+
   FontDesc descs_[3];
 };
 
@@ -552,8 +555,8 @@ TEST_F(StageSceneTest, EnemyPhaseFightsAndTheTurnGoesOn) {
   EXPECT_EQ(s.m_vEnemy[0]->m_nActed, 0);
 }
 
-TEST_F(StageSceneTest, AnEnemysFightThroughTheRealBattleScene) {
-  // The battle's own sheets, and a party unit that ends the fight with its first blow.
+// The battle's own sheets, and a party unit that ends every fight with its first blow.
+void StageSceneTest::UseRealBattle() {
   IndexedBitmap("bmp/Time.bmp", 560, 32, 40);
   IndexedBitmap("bmp/Effect.bmp", 128, 48, 41);
   IndexedBitmap("bmp/Number.bmp", 160, 128, 42);
@@ -565,18 +568,13 @@ TEST_F(StageSceneTest, AnEnemysFightThroughTheRealBattleScene) {
   ScaleBattleSequences(SceneMgr.m_dFrameScale);
   GameSystem.m_nVarianceMin = GameSystem.m_nVarianceMax = 100;
   SceneMgr.m_pOps = RealBattleOps;
-  StageMap({"....", "a..A", "...."});
-  PartyPool[0].m_Stat[STAT_ATTACK].m_nBase = PartyPool[0].m_Stat[STAT_ATTACK].m_nCurrent = 999;
-  EnterAndStart();
-  StageScene& s = Stage();
-  EnemyData* pEnemy = s.m_vEnemy[0];
-  s.m_nPhase = PHASE_TURN_END;
-  s.m_nStep = 0;
-  Frames(1);
-  Tap(VK_UP);
-  Confirm();
+}
+
+// Frames until the stage is back in its player phase's selection, every question of the battle
+// answered with confirm (the attack command, its target, the result lines).
+void StageSceneTest::PlayBattleBackToSelect() {
   int nBattleFrames = 0;
-  for (int i = 0; i < 3000 && !(SceneMgr.m_nScene == SCENE_STAGE && s.m_nPhase == PHASE_SELECT); i++) {
+  for (int i = 0; i < 3000 && !(SceneMgr.m_nScene == SCENE_STAGE && Stage().m_nPhase == PHASE_SELECT); i++) {
     if (SceneMgr.m_nScene != SCENE_BATTLE || !SceneMgr.m_pBattle) {
       Frames(1);
       continue;
@@ -589,9 +587,44 @@ TEST_F(StageSceneTest, AnEnemysFightThroughTheRealBattleScene) {
       Frames(1);
   }
   ASSERT_GT(nBattleFrames, 0) << "the battle ran";
-  ASSERT_EQ(s.m_nPhase, PHASE_SELECT);
-  EXPECT_NE(pEnemy->m_nKnockedOut, 0) << "the battle wrote its result into the enemy's record";
-  EXPECT_EQ(s.UnitAtCell(pEnemy->m_nX, pEnemy->m_nY), nullptr) << "and the stage took it off the grid";
+  ASSERT_EQ(Stage().m_nPhase, PHASE_SELECT);
+}
+
+TEST_F(StageSceneTest, FightsThroughTheRealBattleScene) {
+  UseRealBattle();
+  StageMap({"....", "a..A", "...."});
+  PartyPool[0].m_Stat[STAT_ATTACK].m_nBase = PartyPool[0].m_Stat[STAT_ATTACK].m_nCurrent = 999;
+  CurrentStage.m_vEnemyPlace.push_back(CurrentStage.m_vEnemyPlace[0]);
+  CurrentStage.m_vEnemyPlace[1].m_nX = 3;
+  CurrentStage.m_vEnemyPlace[1].m_nY = 0;
+  CurrentStage.m_vEnemyPlace[1].m_vAiOrder.clear();
+  EnterAndStart();
+  StageScene& s = Stage();
+  EnemyData* pNear = s.m_vEnemy[1];
+  EnemyData* pFar = s.m_vEnemy[0];
+
+  // The player's fight against the enemy above.
+  Confirm();
+  Confirm();
+  ASSERT_EQ(s.m_vUnitCmd[0], 1);
+  Confirm();  // たたかう
+  Frames(1);
+  Tap(VK_UP);
+  Confirm();
+  PlayBattleBackToSelect();
+  EXPECT_NE(pNear->m_nKnockedOut, 0) << "the battle wrote its result into the enemy's record";
+  EXPECT_EQ(s.UnitAtCell(3, 0), nullptr) << "and the stage took it off the grid";
+  EXPECT_EQ(PartyPool[0].m_nActed, 1);
+
+  // The enemy's fight: it walks up and attacks, and falls.
+  s.m_nPhase = PHASE_TURN_END;
+  s.m_nStep = 0;
+  Frames(1);
+  Tap(VK_UP);
+  Confirm();
+  PlayBattleBackToSelect();
+  EXPECT_NE(pFar->m_nKnockedOut, 0);
+  EXPECT_EQ(s.UnitAtCell(pFar->m_nX, pFar->m_nY), nullptr);
   EXPECT_EQ(s.UnitAtCell(3, 1), &PartyPool[0]);
   EXPECT_EQ(s.m_nTurn, 2);
   ScaleBattleSequences(1.0);
