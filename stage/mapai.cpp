@@ -48,14 +48,30 @@ void AimAt(StageScene& scene, EnemyData* pEnemy, AiChoice& choice) {
   scene.ChooseAiCell(pEnemy, pEnemy->m_nX, pEnemy->m_nY, goal.x, goal.y);
 }
 
+// The path distance to a goal, from the enemy's one backward search where it found a way, else
+// by the search with its detour (which gives the next-step cell).
+int DistanceTo(StageScene& scene, EnemyData* pEnemy, const Vector<int32_t>& vDistance, int x, int y, int* pNextX,
+               int* pNextY) {
+  *pNextX = *pNextY = -1;
+  if (!scene.InMap(x, y)) return -1;
+  const int d = vDistance.At(MapIndex(x, y));
+  const bool bDetours = ClassList.At(pEnemy->m_nClass).m_nMoveType == 0 && !GameSystem.m_nAiPathOption;
+  if (d >= 0 || !bDetours) return d;
+  return scene.PathDistance(pEnemy, pEnemy->m_nX, pEnemy->m_nY, x, y, pNextX, pNextY);
+}
+
 // Rules that score by the path distance keep the next-step cell of the best call.
 template <class List>
 bool NearestByPath(StageScene& scene, EnemyData* pEnemy, const List& list, int nRange, bool bSkipSelf, int nBest,
                    AiChoice& choice) {
+  Vector<int32_t> vDistance;
+  scene.PathDistancesFrom(pEnemy, pEnemy->m_nX, pEnemy->m_nY, vDistance);
   for (auto* pUnit : list) {
-    if (!scene.IsPresent(pUnit) || !InRange(scene, pUnit, nRange) || (bSkipSelf && static_cast<const CharaData*>(pUnit) == pEnemy)) continue;
+    if (!scene.IsPresent(pUnit) || !InRange(scene, pUnit, nRange) ||
+        (bSkipSelf && static_cast<const CharaData*>(pUnit) == pEnemy))
+      continue;
     int nx = -1, ny = -1;
-    const int d = scene.PathDistance(pEnemy, pEnemy->m_nX, pEnemy->m_nY, pUnit->m_nX, pUnit->m_nY, &nx, &ny);
+    const int d = DistanceTo(scene, pEnemy, vDistance, pUnit->m_nX, pUnit->m_nY, &nx, &ny);
     if (d == -1 || 999999 - d <= nBest) continue;
     nBest = 999999 - d;
     choice.pTarget = pUnit;
@@ -126,12 +142,14 @@ bool StageScene::ChooseGroupCell(EnemyData* pEnemy, const AiOrder& rule, CellPos
   if (!rule.m_pDestination) return false;
   AiChoice choice;
   int nBest = OWN_SIDE_START;
+  Vector<int32_t> vDistance;
+  PathDistancesFrom(pEnemy, pEnemy->m_nX, pEnemy->m_nY, vDistance);
   for (const CellPos& pos : rule.m_pDestination->m_vCell) {
     if (!InMap(pos.x, pos.y)) continue;
     if (rule.m_nRange == 1 && m_vMoveGrid.At(MapIndex(pos.x, pos.y)) == 0) continue;
     if (rule.m_nRange == 2 && m_vAttackGrid.At(MapIndex(pos.x, pos.y)) == 0) continue;
     int nx = -1, ny = -1;
-    const int d = PathDistance(pEnemy, pEnemy->m_nX, pEnemy->m_nY, pos.x, pos.y, &nx, &ny);
+    const int d = DistanceTo(*this, pEnemy, vDistance, pos.x, pos.y, &nx, &ny);
     if (d == -1 || 999999 - d <= nBest) continue;
     nBest = 999999 - d;
     choice.cell = pos;

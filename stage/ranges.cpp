@@ -21,39 +21,86 @@ constexpr int NO_PATH = 1000000;
 const int StepX[4] = {0, 0, -1, 1};
 const int StepY[4] = {-1, 1, 0, 0};
 
-const LandData& LandOf(int x, int y) { return LandList.At(GetLandAt(x, y)); }
+// The searches read a cell's cost and wall flag for every step; they are taken once per search
+// from the lands of the cells, inside the map only (a step never leaves it).
+struct Terrain {
+  std::vector<int32_t> vCost;
+  std::vector<uint8_t> vWall;
+  int nMaxCost = 1;
+
+  Terrain() {
+    const size_t n = CurrentStage.m_vCell.size();
+    vCost.assign(n, 1);
+    vWall.assign(n, 0);
+    for (size_t i = 0; i < n; i++) {
+      const LandData& land = LandList.At(CurrentStage.m_vCell[i]);
+      vCost[i] = land.m_nMoveCost;
+      vWall[i] = land.m_nImpassable != 0;
+      nMaxCost = std::max(nMaxCost, vCost[i]);
+    }
+  }
+};
+
+// The index of a cell known to lie inside the map.
+inline int CellIndex(int x, int y) { return x + (y << CurrentStage.m_nRowShift); }
 
 int MovePointsOf(const CharaData* pUnit) { return ClassList.At(pUnit->m_nClass).m_nMove; }
 bool UniformCost(const CharaData* pUnit) { return ClassList.At(pUnit->m_nClass).m_nMoveType != 0; }
-
-// The cost of entering a cell for a unit, by its class.
-int EnterCost(bool bUniform, int x, int y) { return bUniform ? 1 : LandOf(x, y).m_nMoveCost; }
 
 struct Visit {
   int nPoints;
   int x;
   int y;
-  bool operator<(const Visit& other) const { return nPoints < other.nPoints; }
+};
+
+// The open visits by points, best first: the points only fall by the small step costs, so the
+// visits wait in a ring of buckets, one per points value still to come.
+class PointsQueue {
+ public:
+  PointsQueue(int nStart, int nMaxCost) : m_nTop(nStart), m_vBucket(std::max(nMaxCost, 0) + 1) {}
+  void Push(const Visit& v) {
+    m_vBucket[Slot(v.nPoints)].push_back(v);
+    m_nCount++;
+  }
+  bool Pop(Visit& v) {
+    if (m_nCount == 0) return false;
+    while (m_vBucket[Slot(m_nTop)].empty()) m_nTop--;
+    std::vector<Visit>& bucket = m_vBucket[Slot(m_nTop)];
+    v = bucket.back();
+    bucket.pop_back();
+    m_nCount--;
+    return true;
+  }
+
+ private:
+  size_t Slot(int nPoints) const {
+    const long long n = static_cast<long long>(m_vBucket.size());
+    return static_cast<size_t>(((nPoints % n) + n) % n);
+  }
+  int m_nTop;
+  size_t m_nCount = 0;
+  std::vector<std::vector<Visit>> m_vBucket;
 };
 
 // Fills the grid from (x, y) with p points: a cell takes the most points left on arriving + 1.
-// Blocked(x, y) stops the fill at a cell; Enters(x, y) whether a step into the neighbour is tried;
-// Cost(x, y) what entering it costs; Ends(x, y) a cell that is taken but not left. Stops early once
+// Blocked(i) stops the fill at a cell; Steps(i, n) whether a step from cell i into the neighbour n
+// is tried and Cost(i, n) what it costs; Ends(x, y) a cell that is taken but not left. Stops early once
 // a taken end cell leaves no way to a better one (the points only fall from there).
-template <class Blocked, class Enters, class Cost, class Ends>
-int FillBestPoints(Vector<int32_t>& vGrid, int x0, int y0, int p0, Blocked blocked, Enters enters, Cost cost,
-                   Ends ends) {
-  std::priority_queue<Visit> open;
+template <class Blocked, class Steps, class Cost, class Ends>
+int FillBestPoints(Vector<int32_t>& vGrid, int nMaxCost, int x0, int y0, int p0, Blocked blocked, Steps steps,
+                   Cost cost, Ends ends) {
+  const int w = CurrentStage.m_nWidth;
+  const int h = CurrentStage.m_nHeight;
+  int32_t* pGrid = vGrid.data();
+  PointsQueue open(p0, nMaxCost);
   int nBestEnd = -1;
-  open.push({p0, x0, y0});
-  while (!open.empty()) {
-    const Visit v = open.top();
-    open.pop();
-    if (v.nPoints < 0 || v.nPoints <= nBestEnd) break;
-    int32_t& cell = vGrid.At(MapIndex(v.x, v.y));
-    if (v.nPoints < cell) continue;
-    if (blocked(v.x, v.y)) continue;
-    cell = v.nPoints + 1;
+  if (p0 >= 0) open.Push({p0, x0, y0});
+  Visit v;
+  while (open.Pop(v)) {
+    if (v.nPoints <= nBestEnd) break;
+    const int i = CellIndex(v.x, v.y);
+    if (v.nPoints < pGrid[i] || blocked(i)) continue;
+    pGrid[i] = v.nPoints + 1;
     if (ends(v.x, v.y)) {
       nBestEnd = v.nPoints;
       continue;
@@ -61,10 +108,11 @@ int FillBestPoints(Vector<int32_t>& vGrid, int x0, int y0, int p0, Blocked block
     for (int d = 0; d < 4; d++) {
       const int nx = v.x + StepX[d];
       const int ny = v.y + StepY[d];
-      if (nx < 0 || ny < 0 || nx >= CurrentStage.m_nWidth || ny >= CurrentStage.m_nHeight) continue;
-      if (!enters(nx, ny)) continue;
-      const int p = v.nPoints - cost(nx, ny);
-      if (p >= 0 && p >= vGrid.At(MapIndex(nx, ny))) open.push({p, nx, ny});
+      if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+      const int n = CellIndex(nx, ny);
+      if (!steps(i, n)) continue;
+      const int p = v.nPoints - cost(i, n);
+      if (p >= 0 && p >= pGrid[n]) open.Push({p, nx, ny});
     }
   }
   return nBestEnd;
@@ -116,16 +164,17 @@ bool StageScene::InMap(int x, int y) const {
 void StageScene::CalcMoveRange(CharaData* pUnit, int x, int y) {
   if (!pUnit || !InMap(x, y)) return;
   ClearGrid(m_vMoveGrid);
+  const Terrain terrain;
   const bool bUniform = UniformCost(pUnit);
   const int nSide = pUnit->m_nSide;
   FillBestPoints(
-      m_vMoveGrid, x, y, MovePointsOf(pUnit),
-      [&](int cx, int cy) {
-        if (LandOf(cx, cy).m_nImpassable) return true;
-        const CharaData* pOther = UnitAtCell(cx, cy);
+      m_vMoveGrid, bUniform ? 1 : terrain.nMaxCost, x, y, MovePointsOf(pUnit),
+      [&](int i) {
+        if (terrain.vWall[i]) return true;
+        const CharaData* pOther = m_vCellUnit[i];
         return IsPresent(pOther) && pOther->m_nSide != nSide;
       },
-      [](int, int) { return true; }, [&](int cx, int cy) { return EnterCost(bUniform, cx, cy); },
+      [](int, int) { return true; }, [&](int, int n) { return bUniform ? 1 : terrain.vCost[n]; },
       [](int, int) { return false; });
 }
 
@@ -169,13 +218,15 @@ void StageScene::CalcReachRange(CharaData* pUnit, int x, int y) {
 void StageScene::CalcPathGrid(CharaData* pMover, int, int, int nGoalX, int nGoalY) {
   if (!pMover || !InMap(nGoalX, nGoalY)) return;
   ClearGrid(m_vPathGrid);
+  const Terrain terrain;
   const bool bUniform = UniformCost(pMover);
   const bool bCapped = !bUniform && !GameSystem.m_nAiPathOption;
   const int nMove = MovePointsOf(pMover);
   FillBestPoints(
-      m_vPathGrid, nGoalX, nGoalY, FULL_POINTS, [](int cx, int cy) { return LandOf(cx, cy).m_nImpassable != 0; },
-      [&](int cx, int cy) { return !bCapped || LandOf(cx, cy).m_nMoveCost <= nMove; },
-      [&](int cx, int cy) { return EnterCost(bUniform, cx, cy); }, [](int, int) { return false; });
+      m_vPathGrid, bUniform ? 1 : terrain.nMaxCost, nGoalX, nGoalY, FULL_POINTS,
+      [&](int i) { return terrain.vWall[i] != 0; },
+      [&](int, int n) { return !bCapped || terrain.vCost[n] <= nMove; },
+      [&](int, int n) { return bUniform ? 1 : terrain.vCost[n]; }, [](int, int) { return false; });
   for (int32_t& v : m_vPathGrid) v = NO_PATH - v;
 }
 
@@ -185,18 +236,19 @@ int StageScene::PathDistance(CharaData* pMover, int nMoverX, int nMoverY, int nG
   if (pNextY) *pNextY = -1;
   if (!pMover || !InMap(nMoverX, nMoverY)) return 0;
   if (!InMap(nGoalX, nGoalY)) return -1;
+  const Terrain terrain;
   const bool bUniform = UniformCost(pMover);
   const int nMove = MovePointsOf(pMover);
-  auto impassable = [](int cx, int cy) { return LandOf(cx, cy).m_nImpassable != 0; };
-  auto cost = [&](int cx, int cy) { return EnterCost(bUniform, cx, cy); };
+  const int nMaxCost = bUniform ? 1 : terrain.nMaxCost;
+  const int nMoverCell = CellIndex(nMoverX, nMoverY);
+  auto impassable = [&](int i) { return terrain.vWall[i] != 0; };
+  auto cost = [&](int, int n) { return bUniform ? 1 : terrain.vCost[n]; };
   auto search = [&](int nFromX, int nFromY, bool bCapped) {
     ClearGrid(m_vPathGrid);
     const int nBest = FillBestPoints(
-        m_vPathGrid, nFromX, nFromY, FULL_POINTS, impassable,
-        [&](int cx, int cy) {
-          return !bCapped || LandOf(cx, cy).m_nMoveCost <= nMove || (cx == nMoverX && cy == nMoverY);
-        },
-        cost, [&](int cx, int cy) { return cx == nMoverX && cy == nMoverY; });
+        m_vPathGrid, nMaxCost, nFromX, nFromY, FULL_POINTS, impassable,
+        [&](int, int n) { return !bCapped || terrain.vCost[n] <= nMove || n == nMoverCell; }, cost,
+        [&](int cx, int cy) { return cx == nMoverX && cy == nMoverY; });
     return nBest < 0 ? -1 : NO_PATH - nBest;
   };
   if (bUniform || GameSystem.m_nAiPathOption) return search(nGoalX, nGoalY, false);
@@ -207,8 +259,8 @@ int StageScene::PathDistance(CharaData* pMover, int nMoverX, int nMoverY, int nG
   // comes nearest to the goal.
   ClearGrid(m_vPathArea);
   FillBestPoints(
-      m_vPathArea, nMoverX, nMoverY, FULL_POINTS, impassable,
-      [&](int cx, int cy) { return LandOf(cx, cy).m_nMoveCost <= nMove; }, cost, [](int, int) { return false; });
+      m_vPathArea, nMaxCost, nMoverX, nMoverY, FULL_POINTS, impassable,
+      [&](int, int n) { return terrain.vCost[n] <= nMove; }, cost, [](int, int) { return false; });
   ClearGrid(m_vPathSeen);
   int nBestNear = 0x7fffffff;
   int nBestCost = 0x7fffffff;
@@ -217,7 +269,7 @@ int StageScene::PathDistance(CharaData* pMover, int nMoverX, int nMoverY, int nG
   WalkInOrder(
       nGoalX, nGoalY,
       [&](int cx, int cy, const WalkFrame*) {
-        const int nArea = m_vPathArea.At(MapIndex(cx, cy));
+        const int nArea = m_vPathArea[CellIndex(cx, cy)];
         if (nArea > 0) {
           const int nNear = std::abs(cx - nGoalX) + std::abs(cy - nGoalY);
           const int nCost = NO_PATH - nArea;
@@ -230,7 +282,7 @@ int StageScene::PathDistance(CharaData* pMover, int nMoverX, int nMoverY, int nG
         }
         return true;
       },
-      [&](int cx, int cy) { return m_vPathArea.At(MapIndex(cx, cy)) == 0; }, m_vPathSeen);
+      [&](int cx, int cy) { return m_vPathArea[CellIndex(cx, cy)] == 0; }, m_vPathSeen);
   if (nNextX < 0) {
     DebugErrBox("ここには来ないはず…");
     return 99999;
@@ -241,8 +293,27 @@ int StageScene::PathDistance(CharaData* pMover, int nMoverX, int nMoverY, int nG
   return nDetour < 0 ? 99999 : 100000 + nDetour;
 }
 
+void StageScene::PathDistancesFrom(CharaData* pMover, int nMoverX, int nMoverY, Vector<int32_t>& vDistance) {
+  vDistance.assign(CurrentStage.m_vCell.size(), 0);
+  if (!pMover || !InMap(nMoverX, nMoverY)) return;
+  const Terrain terrain;
+  const bool bUniform = UniformCost(pMover);
+  const bool bCapped = !bUniform && !GameSystem.m_nAiPathOption;
+  const int nMove = MovePointsOf(pMover);
+  const int nMoverCell = CellIndex(nMoverX, nMoverY);
+  // Walked backward, a step costs the cell it leaves, which the search from the goal paid on
+  // entering it; the mover's own cell may always be left, as it may always be entered.
+  FillBestPoints(
+      vDistance, bUniform ? 1 : terrain.nMaxCost, nMoverX, nMoverY, FULL_POINTS,
+      [&](int i) { return terrain.vWall[i] != 0; },
+      [&](int i, int) { return !bCapped || terrain.vCost[i] <= nMove || i == nMoverCell; },
+      [&](int i, int) { return bUniform ? 1 : terrain.vCost[i]; }, [](int, int) { return false; });
+  for (int32_t& v : vDistance) v = v == 0 ? -1 : NO_PATH - (v - 1);
+}
+
 void StageScene::ChooseAiCell(CharaData* pMover, int nMoverX, int nMoverY, int nGoalX, int nGoalY) {
   if (!pMover || !InMap(nMoverX, nMoverY)) return;
+  const Terrain terrain;
   const bool bUniform = UniformCost(pMover);
   const int nMove = MovePointsOf(pMover);
   int nBestScore = FULL_POINTS;
@@ -261,9 +332,10 @@ void StageScene::ChooseAiCell(CharaData* pMover, int nMoverX, int nMoverY, int n
         const int nGrid = m_vMoveGrid.At(MapIndex(cx, cy));
         if (nGrid <= 0) return false;
         if (pFrom) {
-          if (!bUniform && LandOf(cx, cy).m_nMoveCost > nMove) return false;
+          const int nCost = bUniform ? 1 : terrain.vCost[CellIndex(cx, cy)];
+          if (!bUniform && nCost > nMove) return false;
           if (cx == nGoalX && cy == nGoalY && occupied(pFrom->x, pFrom->y)) return false;
-          if (pointsAt(pFrom->x, pFrom->y) - EnterCost(bUniform, cx, cy) + 1 < nGrid) return false;
+          if (pointsAt(pFrom->x, pFrom->y) - nCost + 1 < nGrid) return false;
         } else if (nMove + 1 < nGrid) {
           return false;
         }
@@ -321,7 +393,7 @@ int StageScene::PlaceUnitNear(CharaData* pUnit, int x, int y) {
   // along shortest ways in the search's order, is the one taken.
   ClearGrid(m_vFreeGrid);
   FillBestPoints(
-      m_vFreeGrid, x, y, FULL_POINTS, [](int, int) { return false; }, [](int, int) { return true; },
+      m_vFreeGrid, 1, x, y, FULL_POINTS, [](int) { return false; }, [](int, int) { return true; },
       [](int, int) { return 1; }, [](int, int) { return false; });
   int nBestPoints = -1;
   int nBestX = -1;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "battle/formulas.h"
 #include "data/database.h"
 #include "data/progress.h"
 #include "data/worldmapdata.h"
@@ -11,7 +10,6 @@
 #include "platform/ddeffect.h"
 #include "platform/ddinit.h"
 #include "platform/log.h"
-#include "platform/timer.h"
 #include "platform/window.h"
 
 const char PlaceMenuNames[PLACE_MENU_COUNT][MENU_NAME_SIZE] = {
@@ -191,6 +189,9 @@ void StageScene::Enter() {
 
   SendMessageA(hWndMain, WM_BGMPLAY, BGM_SLOT_SCENE, MUSIC_STAGE);
   MenuCursor.Clear();
+  // The battle writes the results into the records only; the fallen leave the map here.
+  for (CharaData* pUnit : {static_cast<CharaData*>(m_pBattleFriend), static_cast<CharaData*>(m_pBattleEnemy)})
+    if (pUnit && pUnit->m_nKnockedOut) RemoveUnitFromGrid(pUnit);
   if (RunEvents(m_pSelect, TIMING_AFTER_BATTLE) || RunEvents(m_pSelect, TIMING_HOLDER_AFTER_BATTLE)) return;
   const bool bEnemyDown = m_pBattleEnemy && m_pBattleEnemy->m_nKnockedOut;
   const bool bFriendDown = m_pBattleFriend && m_pBattleFriend->m_nKnockedOut;

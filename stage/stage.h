@@ -223,6 +223,9 @@ class StageScene : public BattleHandOver {
   void CalcReachRange(CharaData* pUnit, int x, int y);
   void CalcPathGrid(CharaData* pMover, int nMoverX, int nMoverY, int nGoalX, int nGoalY);
   int PathDistance(CharaData* pMover, int nMoverX, int nMoverY, int nGoalX, int nGoalY, int* pNextX, int* pNextY);
+  // The path distance from every cell as a goal to the mover in one search, -1 where there is
+  // none; where the mover's default search finds none, PathDistance's detour still applies.
+  void PathDistancesFrom(CharaData* pMover, int nMoverX, int nMoverY, Vector<int32_t>& vDistance);
   void ChooseAiCell(CharaData* pMover, int nMoverX, int nMoverY, int nGoalX, int nGoalY);
   void PutUnit(CharaData* pUnit, int x, int y);
   int MoveUnit(CharaData* pUnit, int x, int y, const Vector<int32_t>* pGrid);

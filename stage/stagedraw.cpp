@@ -37,11 +37,25 @@ void DrawMenuWindow(int x, int y, int w, const char* const* lpNames, int nCount)
 }  // namespace
 
 void StageScene::DrawMap() {
-  DDClearSurface(&BackBuffer, 16);
   const int nFirstCol = std::max(m_nCameraX, 0);
   const int nFirstRow = std::max(m_nCameraY, 0);
   const int nLastCol = std::min(m_nCameraX + VIEW_COLS, CurrentStage.m_nWidth);
   const int nLastRow = std::min(m_nCameraY + VIEW_ROWS, CurrentStage.m_nHeight);
+  // The opaque chips cover the map's part of the view; only the space beside it is filled.
+  if (nFirstCol >= nLastCol || nFirstRow >= nLastRow) {
+    DDClearSurface(&BackBuffer, 16);
+  } else {
+    const int x0 = (nFirstCol - m_nCameraX) * CELL_SIZE;
+    const int x1 = (nLastCol - m_nCameraX) * CELL_SIZE;
+    const int y0 = (nFirstRow - m_nCameraY) * CELL_SIZE;
+    const int y1 = (nLastRow - m_nCameraY) * CELL_SIZE;
+    const int w = VIEW_COLS * CELL_SIZE;
+    const int h = VIEW_ROWS * CELL_SIZE;
+    if (y0 > 0) DDFillRect(&BackBuffer, 0, 0, w, y0, 16);
+    if (y1 < h) DDFillRect(&BackBuffer, 0, y1, w, h - y1, 16);
+    if (x0 > 0) DDFillRect(&BackBuffer, 0, y0, x0, y1 - y0, 16);
+    if (x1 < w) DDFillRect(&BackBuffer, x1, y0, w - x1, y1 - y0, 16);
+  }
   DDBeginSpriteBatch(0);
   for (int y = nFirstRow; y < nLastRow; y++) {
     for (int x = nFirstCol; x < nLastCol; x++) {

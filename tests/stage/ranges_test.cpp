@@ -386,6 +386,15 @@ TEST_F(RangesTest, SearchesGiveTheRecursiveWalksAnswers) {
       ASSERT_EQ(Plain(scene->m_vPathSeen), seen);
     }
 
+    // One backward search gives every goal's distance where no detour is needed.
+    Vector<int32_t> all;
+    scene->PathDistancesFrom(&mover, mx, my, all);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const int d = walks.PathDistance(&mover, mx, my, x, y, area, seen);
+        ASSERT_EQ(all[MapIndex(x, y)], d >= 99999 ? -1 : d) << x << "," << y;
+      }
+
     std::vector<int> path(move.size(), 0);
     const bool uniform = ClassList.At(mover.m_nClass).m_nMoveType != 0;
     walks.best = -1;

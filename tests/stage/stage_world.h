@@ -1,6 +1,7 @@
 // A small authored game for the stage's tests: lands with costs and a wall, classes that walk on
 // land costs or at one point a cell, a map drawn as text, party members in the pool and enemies
-// standing on the map, and a stage scene whose grids fit the map.
+// standing on the map, and a stage scene whose grids fit the map. The graphics layer is there for
+// the tests that start it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,17 +13,17 @@
 #include "data/progress.h"
 #include "platform/random.h"
 #include "stage/stage.h"
-#include "support/tempdir.h"
+#include "platform/dd_fixture.h"
 
 // Lands: '.' plain (1), '*' forest (2), '^' hill (3), 'M' mountain (6), '#' wall.
 enum { LAND_PLAIN, LAND_FOREST, LAND_HILL, LAND_MOUNTAIN, LAND_WALL, LAND_COUNT };
 // Classes: 1 walks 4 points on land costs, 2 walks 4 cells whatever the land, 3 walks 1 point.
 enum { CLASS_WALKER = 1, CLASS_FLYER = 2, CLASS_SLOW = 3 };
 
-class StageWorld : public TempDirTest {
+class StageWorld : public DDFixture {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
+    DDFixture::SetUp();
     GameSystem = SystemData();
     Progress = ProgressData();
     Progress.m_nStage = 1;
@@ -52,7 +53,7 @@ class StageWorld : public TempDirTest {
     PartyPool.assign(PARTY_SLOTS, FreePartySlot());
     CurrentStage = StageData();
     MenuCursor.Clear();
-    TempDirTest::TearDown();
+    DDFixture::TearDown();
   }
 
   // The map from rows of text: the land letters above, and units standing on plain land:
@@ -83,7 +84,7 @@ class StageWorld : public TempDirTest {
       }
     }
     for (EnemyData& e : enemies)
-      if (e.m_nClass) scene->m_vEnemy.push_back(&e);
+      if (!e.m_strName.empty()) scene->m_vEnemy.push_back(&e);
   }
 
   // Party member n of the pool (made on first use, class 1, 50 HP and 20 SP).
@@ -94,7 +95,7 @@ class StageWorld : public TempDirTest {
   }
   EnemyData& Enemy(int n) {
     EnemyData& e = enemies[n];
-    if (e.m_nClass == 0) MakeUnit(e, 1);
+    if (e.m_strName.empty()) MakeUnit(e, 1);
     return e;
   }
 
