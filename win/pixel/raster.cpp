@@ -64,6 +64,22 @@ Plane make_plane(const Vertex& a, const Vertex& b, const Vertex& c, double fa, d
 
 constexpr double kFix = 4294967296.0;
 
+// One axis of a texture mapping: the texel co-ordinate at screen position p is
+// base + slope x (p - origin). A stretched mapping is lifted by 2^-20 texel, above the error that
+// stepping across a row adds and below the distance of any other sample from a texel edge, so
+// that a sample exactly on an edge reads the texel that starts there, wherever the row began.
+struct Axis {
+  double base, slope, origin;
+  int64_t lift;
+  int64_t at(int p) const { return int64_t(std::llround((base + slope * (p - origin)) * kFix)) + lift; }
+  int64_t step() const { return int64_t(std::llround(slope * kFix)); }
+};
+
+// The one affine mapping of a whole rectangle that both of its triangles sample from.
+struct QuadMap {
+  Axis u, v;
+};
+
 // What a triangle's rows are computed from: its vertices turned clockwise, its edges, the texel
 // co-ordinate planes and the rows it may cover.
 struct Setup {
@@ -71,8 +87,12 @@ struct Setup {
   Edge edges[3];
   double area2;  // twice the area, positive
   Plane pu, pv;
+  const QuadMap* map = nullptr;  // set: texel co-ordinates come from the rectangle's mapping
   Rect clip;
   int y0, y1;
+
+  int64_t du() const { return map ? map->u.step() : int64_t(std::llround(pu.ddx * kFix)); }
+  int64_t dv() const { return map ? 0 : int64_t(std::llround(pv.ddx * kFix)); }
 
   bool make(const Surface& target, const Vertex& a0, const Vertex& b0, const Vertex& c0, const DrawState& s) {
     a = &a0, b = &b0, c = &c0;
@@ -110,6 +130,11 @@ struct Span {
     if (lo >= hi) return false;
     rx = lo - t.a->x;
     ry = y - t.a->y;
+    if (t.map) {
+      u = t.map->u.at(lo);
+      v = t.map->v.at(y);
+      return true;
+    }
     u = int64_t(std::llround((t.pu.base + t.pu.ddx * rx + t.pu.ddy * ry) * kFix));
     v = int64_t(std::llround((t.pv.base + t.pv.ddx * rx + t.pv.ddy * ry) * kFix));
     return true;
@@ -140,7 +165,6 @@ void draw_general(Surface& target, const Setup& t, const DrawState& s) {
   const Vertex* a = t.a;
   const Vertex* b = t.b;
   const Vertex* c = t.c;
-  const Plane pu = t.pu;
   const bool flat = a->diffuse == b->diffuse && a->diffuse == c->diffuse;
   Plane pd[4];
   for (int k = 0; k < 4; ++k) {
@@ -157,8 +181,7 @@ void draw_general(Surface& target, const Setup& t, const DrawState& s) {
   const bool dst_alpha = has_alpha(target.format());
   const bool needs_texture = tex && (s.color_arg1 == kArgTexture || s.color_arg2 == kArgTexture ||
                                      s.alpha_arg1 == kArgTexture || s.alpha_arg2 == kArgTexture);
-  const int64_t du = int64_t(std::llround(pu.ddx * kFix));
-  const int64_t dv = int64_t(std::llround(t.pv.ddx * kFix));
+  const int64_t du = t.du(), dv = t.dv();
   Stage stage(s, a->diffuse);
   Span sp;
   for (int y = t.y0; y <= t.y1; ++y) {
@@ -209,8 +232,7 @@ void draw_general(Surface& target, const Setup& t, const DrawState& s) {
 }
 
 void draw_spans(Surface& target, const Setup& t, const SpanFill& fill) {
-  const int64_t du = int64_t(std::llround(t.pu.ddx * kFix));
-  const int64_t dv = int64_t(std::llround(t.pv.ddx * kFix));
+  const int64_t du = t.du(), dv = t.dv();
   Span sp;
   for (int y = t.y0; y <= t.y1; ++y)
     if (sp.make(t, y)) fill.draw(target.row(y) + sp.lo * target.bytes(), sp.hi - sp.lo, sp.u, du, sp.v, dv);
@@ -223,46 +245,54 @@ bool on_grid(float p) {
   return std::fabs(p) < 32768 && g == std::floor(g);
 }
 
-// A plane that gives exact values along its axis: no slope across it, and base and slope on
-// grids fine enough for every product and sum in Span::make to be exact and land on 2^-32.
-bool exact_plane(double base, double slope, double across) {
+// An axis whose values need no lift: base and slope on grids fine enough for every product and
+// sum in Axis::at to be exact and land on 2^-32.
+bool exact_axis(double base, double slope) {
   auto on = [](double value, double scale) { return value * scale == std::floor(value * scale); };
-  return across == 0 && std::fabs(slope) <= 256 && on(slope, 65536) && std::fabs(base) < 16777216 &&
-         on(base, 16777216);
+  return std::fabs(slope) <= 256 && on(slope, 65536) && std::fabs(base) < 16777216 && on(base, 16777216);
 }
 
-// One axis of a texture mapping that both triangles of a rectangle share: the value at screen
-// position p is base + slope x (p - origin), exactly.
-struct Axis {
-  double base, slope, origin;
-  int64_t at(int p) const { return int64_t(std::llround((base + slope * (p - origin)) * kFix)); }
-  int64_t step() const { return int64_t(std::llround(slope * kFix)); }
-};
+Axis make_axis(double at_low, double at_high, double low, double high) {
+  Axis axis{at_low, (at_high - at_low) / (high - low), low, 0};
+  if (!exact_axis(axis.base, axis.slope)) axis.lift = int64_t(kFix / 1048576);
+  return axis;
+}
 
-bool shared_axis(double base1, double slope1, double across1, float origin1, double base2, double slope2,
-                 double across2, float origin2, Axis& axis) {
-  if (!exact_plane(base1, slope1, across1) || !exact_plane(base2, slope2, across2) || slope1 != slope2 ||
-      base1 + slope1 * (double(origin2) - origin1) != base2)
-    return false;
-  axis = {base1, slope1, origin1};
-  return true;
+void draw_triangle_on(Surface& target, const Vertex& a, const Vertex& b, const Vertex& c, const DrawState& s,
+                      const QuadMap* map) {
+  Setup t;
+  if (!t.make(target, a, b, c, s)) return;
+  t.map = map;
+  SpanFill fill;
+  if (a.diffuse == b.diffuse && a.diffuse == c.diffuse && fill.prepare(target, s, a.diffuse))
+    draw_spans(target, t, fill);
+  else
+    draw_general(target, t, s);
 }
 
 // Draws the triangles as one rectangle when together they are exactly an axis-aligned rectangle
-// of pixels with an axis-aligned texture mapping, whose rows the general path would draw with
-// the same texels: vertices on the 1/16 grid (so the edge tests are exact and the diagonal gives
-// each of its pixels to exactly one triangle) and exact texel co-ordinate planes shared by both.
+// with an axis-aligned texture mapping (u follows x and v follows y alone): every pixel samples
+// the rectangle's one mapping, so no seam shows along the diagonal. Vertices lie on the 1/16
+// grid, so the edge tests are exact and the diagonal gives each of its pixels to one triangle.
 bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, const DrawState& s, SpanFill& fill) {
   const Vertex* v[6] = {t1.a, t1.b, t1.c, t2.a, t2.b, t2.c};
   for (const Vertex* p : v)
-    if (!on_grid(p->x) || !on_grid(p->y) || p->diffuse != v[0]->diffuse) return false;
+    if (!on_grid(p->x) || !on_grid(p->y)) return false;
   auto [left, right] = std::minmax({v[0]->x, v[1]->x, v[2]->x, v[3]->x, v[4]->x, v[5]->x});
   auto [top, bottom] = std::minmax({v[0]->y, v[1]->y, v[2]->y, v[3]->y, v[4]->y, v[5]->y});
+  if (left == right || top == bottom) return false;
   // Each triangle takes three corners; the corners they leave out must be opposite.
   int corners[2] = {0, 0};
+  float edge_u[2] = {0, 0}, edge_v[2] = {0, 0};
+  bool seen_u[2] = {false, false}, seen_v[2] = {false, false};
   for (int i = 0; i < 6; ++i) {
     if ((v[i]->x != left && v[i]->x != right) || (v[i]->y != top && v[i]->y != bottom)) return false;
-    corners[i / 3] |= 1 << ((v[i]->x == right) | (v[i]->y == bottom) << 1);
+    const int side = v[i]->x == right, end = v[i]->y == bottom;
+    corners[i / 3] |= 1 << (side | end << 1);
+    if (seen_u[side] && edge_u[side] != v[i]->u) return false;
+    if (seen_v[end] && edge_v[end] != v[i]->v) return false;
+    edge_u[side] = v[i]->u, edge_v[end] = v[i]->v;
+    seen_u[side] = seen_v[end] = true;
   }
   int missing[2];
   for (int k = 0; k < 2; ++k) {
@@ -270,35 +300,30 @@ bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, con
     missing[k] = __builtin_ctz(~corners[k] & 15);
   }
   if ((missing[0] ^ missing[1]) != 3) return false;
-  if (!fill.prepare(target, s, v[0]->diffuse)) return false;
-  Axis au{0, 0, 0}, av{0, 0, 0};
-  if (fill.reads_texture()) {
-    Setup k1, k2;
-    if (!k1.make(target, *t1.a, *t1.b, *t1.c, s) || !k2.make(target, *t2.a, *t2.b, *t2.c, s)) return false;
-    if (!shared_axis(k1.pu.base, k1.pu.ddx, k1.pu.ddy, k1.a->x, k2.pu.base, k2.pu.ddx, k2.pu.ddy, k2.a->x, au) ||
-        !shared_axis(k1.pv.base, k1.pv.ddy, k1.pv.ddx, k1.a->y, k2.pv.base, k2.pv.ddy, k2.pv.ddx, k2.a->y, av))
-      return false;
+  const int tw = s.texture ? s.texture->width() : 1;
+  const int th = s.texture ? s.texture->height() : 1;
+  const QuadMap map{make_axis(double(edge_u[0]) * tw, double(edge_u[1]) * tw, left, right),
+                    make_axis(double(edge_v[0]) * th, double(edge_v[1]) * th, top, bottom)};
+  const bool flat = std::all_of(v, v + 6, [&](const Vertex* p) { return p->diffuse == v[0]->diffuse; });
+  if (!flat || !fill.prepare(target, s, v[0]->diffuse)) {
+    draw_triangle_on(target, *t1.a, *t1.b, *t1.c, s, &map);
+    draw_triangle_on(target, *t2.a, *t2.b, *t2.c, s, &map);
+    return true;
   }
   // Top-left fill: a pixel centre on the left or top edge is inside, on the right or bottom not.
   const Rect clip = intersect(s.clip, target.bounds());
   const int x0 = std::max(clip.left, int(std::ceil(left))), x1 = std::min(clip.right, int(std::ceil(right)));
   const int y0 = std::max(clip.top, int(std::ceil(top))), y1 = std::min(clip.bottom, int(std::ceil(bottom)));
   if (x0 >= x1) return true;
-  const int64_t u = au.at(x0), du = au.step();
-  for (int y = y0; y < y1; ++y) fill.draw(target.row(y) + x0 * target.bytes(), x1 - x0, u, du, av.at(y), 0);
+  const int64_t u = map.u.at(x0), du = map.u.step();
+  for (int y = y0; y < y1; ++y) fill.draw(target.row(y) + x0 * target.bytes(), x1 - x0, u, du, map.v.at(y), 0);
   return true;
 }
 
 }  // namespace
 
 void draw_triangle(Surface& target, const Vertex& a, const Vertex& b, const Vertex& c, const DrawState& s) {
-  Setup t;
-  if (!t.make(target, a, b, c, s)) return;
-  SpanFill fill;
-  if (a.diffuse == b.diffuse && a.diffuse == c.diffuse && fill.prepare(target, s, a.diffuse))
-    draw_spans(target, t, fill);
-  else
-    draw_general(target, t, s);
+  draw_triangle_on(target, a, b, c, s, nullptr);
 }
 
 void draw_triangles(Surface& target, const Triangle* triangles, size_t count, const DrawState& s) {

@@ -59,8 +59,9 @@ struct Axis {
     return a;
   }
   int dst(int j) const { return dst_start + dst_step * j; }
+  // DirectDraw steps through a stretched source in 16.16 fixed point from its first edge.
   int src(int j) const {
-    int k = unscaled() ? j : int(int64_t(j) * src_count / count);
+    int k = unscaled() ? j : int((int64_t(j) * ((int64_t(src_count) << 16) / count)) >> 16);
     return src_start + src_step * k;
   }
   bool unscaled() const { return src_count == count; }

@@ -63,8 +63,8 @@ struct ColorKey {
 };
 
 // Copies `src_rect` of `source` onto `dst_rect` of `target`. Equal sizes copy pixel for pixel;
-// other sizes stretch by nearest source pixel: destination column j (0-based) reads source
-// column src.left + j * src_width / dst_width. A rectangle with right < left (or bottom < top)
+// other sizes stretch as DirectDraw does, in 16.16 fixed point: destination column j (0-based)
+// reads source column src.left + (j * ((src_width << 16) / dst_width) >> 16). A rectangle with right < left (or bottom < top)
 // is mirrored: it is read from its right (bottom) edge backwards. Positions outside either
 // surface are skipped. Formats are converted through ARGB when they differ (P8 targets take
 // the nearest entry of their palette, P8 sources read theirs).
