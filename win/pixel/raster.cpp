@@ -64,6 +64,19 @@ Plane make_plane(const Vertex& a, const Vertex& b, const Vertex& c, double fa, d
 
 constexpr double kFix = 4294967296.0;
 
+// llround without the library call: the part after the point of a value is exact, so halves
+// round away from zero as llround rounds them. Values outside 64 bits (and NaN) give the
+// smallest value, as llround gives on this machine.
+inline int64_t round_half_away(double value) {
+  if (!(std::fabs(value) < 9.2e18)) return INT64_MIN;
+  const int64_t whole = int64_t(value);
+  const double rest = value - double(whole);
+  return whole + (rest >= 0.5) - (rest <= -0.5);
+}
+
+// True for a whole number; the value lies well inside 64 bits.
+inline bool is_whole(double value) { return value == double(int64_t(value)); }
+
 // One axis of a texture mapping: the texel co-ordinate at screen position p is
 // base + slope x (p - origin). A stretched mapping is lifted by 2^-20 texel, above the error that
 // stepping across a row adds and below the distance of any other sample from a texel edge, so
@@ -71,8 +84,8 @@ constexpr double kFix = 4294967296.0;
 struct Axis {
   double base, slope, origin;
   int64_t lift;
-  int64_t at(int p) const { return int64_t(std::llround((base + slope * (p - origin)) * kFix)) + lift; }
-  int64_t step() const { return int64_t(std::llround(slope * kFix)); }
+  int64_t at(int p) const { return int64_t(round_half_away((base + slope * (p - origin)) * kFix)) + lift; }
+  int64_t step() const { return int64_t(round_half_away(slope * kFix)); }
 };
 
 // The one affine mapping of a whole rectangle that both of its triangles sample from.
@@ -91,8 +104,8 @@ struct Setup {
   Rect clip;
   int y0, y1;
 
-  int64_t du() const { return map ? map->u.step() : int64_t(std::llround(pu.ddx * kFix)); }
-  int64_t dv() const { return map ? 0 : int64_t(std::llround(pv.ddx * kFix)); }
+  int64_t du() const { return map ? map->u.step() : int64_t(round_half_away(pu.ddx * kFix)); }
+  int64_t dv() const { return map ? 0 : int64_t(round_half_away(pv.ddx * kFix)); }
 
   bool make(const Surface& target, const Vertex& a0, const Vertex& b0, const Vertex& c0, const DrawState& s) {
     a = &a0, b = &b0, c = &c0;
@@ -135,8 +148,8 @@ struct Span {
       v = t.map->v.at(y);
       return true;
     }
-    u = int64_t(std::llround((t.pu.base + t.pu.ddx * rx + t.pu.ddy * ry) * kFix));
-    v = int64_t(std::llround((t.pv.base + t.pv.ddx * rx + t.pv.ddy * ry) * kFix));
+    u = int64_t(round_half_away((t.pu.base + t.pu.ddx * rx + t.pu.ddy * ry) * kFix));
+    v = int64_t(round_half_away((t.pv.base + t.pv.ddx * rx + t.pv.ddy * ry) * kFix));
     return true;
   }
 };
@@ -242,13 +255,13 @@ void draw_spans(Surface& target, const Setup& t, const SpanFill& fill) {
 // them is exact in doubles.
 bool on_grid(float p) {
   double g = double(p) * 16;
-  return std::fabs(p) < 32768 && g == std::floor(g);
+  return std::fabs(p) < 32768 && is_whole(g);
 }
 
 // An axis whose values need no lift: base and slope on grids fine enough for every product and
 // sum in Axis::at to be exact and land on 2^-32.
 bool exact_axis(double base, double slope) {
-  auto on = [](double value, double scale) { return value * scale == std::floor(value * scale); };
+  auto on = [](double value, double scale) { return is_whole(value * scale); };
   return std::fabs(slope) <= 256 && on(slope, 65536) && std::fabs(base) < 16777216 && on(base, 16777216);
 }
 
@@ -316,7 +329,13 @@ bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, con
   const int y0 = std::max(clip.top, int(std::ceil(top))), y1 = std::min(clip.bottom, int(std::ceil(bottom)));
   if (x0 >= x1) return true;
   const int64_t u = map.u.at(x0), du = map.u.step();
-  for (int y = y0; y < y1; ++y) fill.draw(target.row(y) + x0 * target.bytes(), x1 - x0, u, du, map.v.at(y), 0);
+  constexpr int kBlock = 64;
+  int64_t row_v[kBlock];
+  for (int y = y0; y < y1; y += kBlock) {
+    const int rows = std::min(kBlock, y1 - y);
+    for (int k = 0; k < rows; ++k) row_v[k] = map.v.at(y + k);
+    fill.draw(SpanRows{target.row(y) + x0 * target.bytes(), target.pitch(), x1 - x0, rows, u, du, row_v, 0});
+  }
   return true;
 }
 

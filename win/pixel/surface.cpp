@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pixel/rows.h"
+
 namespace winpixel {
 
 Rect intersect(const Rect& a, const Rect& b) {
@@ -67,15 +69,6 @@ struct Axis {
   bool unscaled() const { return src_count == count; }
 };
 
-// A keyed run of raw pixels of one format: values inside the key are skipped.
-template <class Pixel>
-void copy_keyed(uint8_t* dst, const uint8_t* src, int n, const ColorKey& key) {
-  auto* d = reinterpret_cast<Pixel*>(dst);
-  const auto* s = reinterpret_cast<const Pixel*>(src);
-  for (int j = 0; j < n; ++j)
-    if (s[j] < key.low || s[j] > key.high) d[j] = s[j];
-}
-
 }  // namespace
 
 void blit(Surface& target, Rect dst_rect, const Surface& source, Rect src_rect, const ColorKey* key) {
@@ -102,9 +95,13 @@ void blit(Surface& target, Rect dst_rect, const Surface& source, Rect src_rect, 
       uint8_t* d = drow + (ax.dst_start + j0) * db;
       const uint8_t* s = srow + (ax.src_start + j0) * sb;
       if (straight) std::memmove(d, s, size_t(j1 - j0) * db);
-      else if (db == 1) copy_keyed<uint8_t>(d, s, j1 - j0, *key);
-      else if (db == 2) copy_keyed<uint16_t>(d, s, j1 - j0, *key);
-      else copy_keyed<uint32_t>(d, s, j1 - j0, *key);
+      else if (db == 1) copy_keyed_row8(d, s, j1 - j0, key->low, key->high);
+      else if (db == 2)
+        copy_keyed_row16(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s), j1 - j0, key->low,
+                         key->high);
+      else
+        copy_keyed_row32(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), j1 - j0, key->low,
+                         key->high);
       continue;
     }
     for (int j = 0; j < ax.count; ++j) {

@@ -1,0 +1,185 @@
+#include "pixel/rows.h"
+
+namespace winpixel {
+namespace {
+
+#define WIDER_PATHS __attribute__((target_clones("avx2", "default")))
+
+// The 8-bit ARGB colour of a 16-bit pixel (bit replication, alpha 255 without an alpha bit) and
+// the nearest 16-bit pixel of a colour, as decode and encode give them.
+template <Format F>
+inline uint32_t widen(uint32_t raw) {
+  constexpr Channels c = channels_of(F);
+  const uint32_t r = (raw >> c.shift_r) & 31, b = (raw >> c.shift_b) & 31;
+  const uint32_t g = (raw >> c.shift_g) & c.max_g;
+  const uint32_t g8 = c.max_g == 63 ? (g << 2 | g >> 4) : (g << 3 | g >> 2);
+  const uint32_t a8 = c.max_a ? ((raw >> c.shift_a) & 1) * 255 : 255;
+  return a8 << 24 | (r << 3 | r >> 2) << 16 | g8 << 8 | (b << 3 | b >> 2);
+}
+
+// (v x m + 127) / 255 for v up to 255, exactly.
+inline uint32_t nearest(uint32_t v, uint32_t m) {
+  const uint32_t y = v * m + 128;
+  return (y + (y >> 8)) >> 8;
+}
+
+template <Format F>
+inline uint16_t narrow(uint32_t argb) {
+  constexpr Channels c = channels_of(F);
+  uint32_t raw = nearest((argb >> 16) & 0xFF, c.max_r) << c.shift_r | nearest((argb >> 8) & 0xFF, c.max_g) << c.shift_g |
+                 nearest(argb & 0xFF, c.max_b) << c.shift_b;
+  if (c.max_a) raw |= (argb >> 31) << c.shift_a;  // nearest of 1 bit: set from 128
+  return uint16_t(raw);
+}
+
+// True when some pixel of a row has an alpha other than 0 and 255: colour-keyed pictures hold
+// only those two, whose blend is a choice of one pixel.
+inline bool mixes(const uint32_t* src, int n, uint32_t src_or) {
+  uint32_t partial = 0;
+  for (int i = 0; i < n; ++i) partial |= (((src[i] | src_or) >> 24) + 1) & 0xFE;
+  return partial != 0;
+}
+
+template <Format F>
+inline void put16(uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows, uint32_t src_or) {
+  for (int r = 0; r < rows; ++r, q += pitch) {
+    const uint32_t* __restrict s = src[r];
+    uint16_t* __restrict d = q;
+    for (int i = 0; i < n; ++i) d[i] = narrow<F>(s[i] | src_or);
+  }
+}
+
+template <Format F>
+inline void blend16(uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows, uint32_t src_or) {
+  for (int r = 0; r < rows; ++r, q += pitch) {
+    const uint32_t* __restrict s = src[r];
+    uint16_t* __restrict d = q;
+    if (!mixes(s, n, src_or)) {
+      for (int i = 0; i < n; ++i) d[i] = narrow<F>((s[i] | src_or) >> 24 ? s[i] | src_or : widen<F>(d[i]));
+      continue;
+    }
+    for (int i = 0; i < n; ++i) d[i] = narrow<F>(blend_src_alpha(s[i] | src_or, widen<F>(d[i])));
+  }
+}
+
+template <Format F>
+inline void blend_constant16(uint16_t* q, ptrdiff_t pitch, int n, int rows, uint32_t src) {
+  for (int r = 0; r < rows; ++r, q += pitch) {
+    uint16_t* __restrict d = q;
+    for (int i = 0; i < n; ++i) d[i] = narrow<F>(blend_src_alpha(src, widen<F>(d[i])));
+  }
+}
+
+using Rows16 = void (*)(uint16_t*, ptrdiff_t, const uint32_t* const*, int, int, uint32_t);
+
+WIDER_PATHS void put16_565(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
+  put16<Format::R5G6B5>(q, p, s, n, rows, o);
+}
+WIDER_PATHS void put16_1555(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
+  put16<Format::A1R5G5B5>(q, p, s, n, rows, o);
+}
+WIDER_PATHS void put16_x555(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
+  put16<Format::X1R5G5B5>(q, p, s, n, rows, o);
+}
+WIDER_PATHS void blend16_565(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
+  blend16<Format::R5G6B5>(q, p, s, n, rows, o);
+}
+WIDER_PATHS void blend16_1555(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
+  blend16<Format::A1R5G5B5>(q, p, s, n, rows, o);
+}
+WIDER_PATHS void blend16_x555(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
+  blend16<Format::X1R5G5B5>(q, p, s, n, rows, o);
+}
+WIDER_PATHS void constant16_565(uint16_t* q, ptrdiff_t p, int n, int rows, uint32_t s) {
+  blend_constant16<Format::R5G6B5>(q, p, n, rows, s);
+}
+WIDER_PATHS void constant16_1555(uint16_t* q, ptrdiff_t p, int n, int rows, uint32_t s) {
+  blend_constant16<Format::A1R5G5B5>(q, p, n, rows, s);
+}
+WIDER_PATHS void constant16_x555(uint16_t* q, ptrdiff_t p, int n, int rows, uint32_t s) {
+  blend_constant16<Format::X1R5G5B5>(q, p, n, rows, s);
+}
+
+template <class Pixel>
+inline void copy_keyed(Pixel* d, const Pixel* s, int n, uint32_t low, uint32_t high) {
+  // Unsigned distance from `low`: inside the key exactly when it is at most high - low.
+  const uint32_t span = high - low;
+  for (int i = 0; i < n; ++i) d[i] = uint32_t(s[i] - low) > span || high < low ? s[i] : d[i];
+}
+
+}  // namespace
+
+WIDER_PATHS void put_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows,
+                            uint32_t src_or) {
+  for (int r = 0; r < rows; ++r, q += pitch) {
+    const uint32_t* __restrict s = src[r];
+    uint32_t* __restrict d = q;
+    for (int i = 0; i < n; ++i) d[i] = s[i] | src_or;
+  }
+}
+
+WIDER_PATHS void blend_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows,
+                              uint32_t src_or, uint32_t dst_or) {
+  for (int r = 0; r < rows; ++r, q += pitch) {
+    const uint32_t* __restrict s = src[r];
+    uint32_t* __restrict d = q;
+    if (!mixes(s, n, src_or)) {
+      for (int i = 0; i < n; ++i) d[i] = (s[i] | src_or) >> 24 ? s[i] | src_or : d[i] | dst_or;
+      continue;
+    }
+    for (int i = 0; i < n; ++i) d[i] = blend_src_alpha(s[i] | src_or, d[i] | dst_or);
+  }
+}
+
+WIDER_PATHS void blend_constant_rows32(uint32_t* q, ptrdiff_t pitch, int n, int rows, uint32_t src, uint32_t dst_or) {
+  for (int r = 0; r < rows; ++r, q += pitch) {
+    uint32_t* __restrict d = q;
+    for (int i = 0; i < n; ++i) d[i] = blend_src_alpha(src, d[i] | dst_or);
+  }
+}
+
+void put_rows16(Format target, uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows,
+                uint32_t src_or) {
+  const Rows16 kernel = target == Format::R5G6B5 ? put16_565 : target == Format::A1R5G5B5 ? put16_1555 : put16_x555;
+  kernel(q, pitch, src, n, rows, src_or);
+}
+
+void blend_rows16(Format target, uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows,
+                  uint32_t src_or) {
+  const Rows16 kernel =
+      target == Format::R5G6B5 ? blend16_565 : target == Format::A1R5G5B5 ? blend16_1555 : blend16_x555;
+  kernel(q, pitch, src, n, rows, src_or);
+}
+
+void blend_constant_rows16(Format target, uint16_t* q, ptrdiff_t pitch, int n, int rows, uint32_t src) {
+  switch (target) {
+    case Format::R5G6B5: return constant16_565(q, pitch, n, rows, src);
+    case Format::A1R5G5B5: return constant16_1555(q, pitch, n, rows, src);
+    default: return constant16_x555(q, pitch, n, rows, src);
+  }
+}
+
+WIDER_PATHS void select_rows16(uint16_t* q, ptrdiff_t pitch, const uint16_t* const* texels, int n, int rows,
+                               uint16_t alpha_bit, uint16_t mask) {
+  for (int r = 0; r < rows; ++r, q += pitch) {
+    const uint16_t* __restrict t = texels[r];
+    uint16_t* __restrict d = q;
+    if (!alpha_bit) {
+      for (int i = 0; i < n; ++i) d[i] = t[i] & mask;
+      continue;
+    }
+    for (int i = 0; i < n; ++i) d[i] = uint16_t((t[i] & alpha_bit ? t[i] : d[i]) & mask);
+  }
+}
+
+WIDER_PATHS void copy_keyed_row8(uint8_t* d, const uint8_t* s, int n, uint32_t low, uint32_t high) {
+  copy_keyed(d, s, n, low, high);
+}
+WIDER_PATHS void copy_keyed_row16(uint16_t* d, const uint16_t* s, int n, uint32_t low, uint32_t high) {
+  copy_keyed(d, s, n, low, high);
+}
+WIDER_PATHS void copy_keyed_row32(uint32_t* d, const uint32_t* s, int n, uint32_t low, uint32_t high) {
+  copy_keyed(d, s, n, low, high);
+}
+
+}  // namespace winpixel

@@ -1,0 +1,51 @@
+// The pixel engine's inner loops over whole rows: blends, conversions, selections and colour-keyed
+// copies written so that the compiler vectorises them (SSE2 everywhere, with wider versions that
+// the processor chooses at run time). Each gives exactly what the per-pixel rules of format.h and
+// raster.h give.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "pixel/format.h"
+
+namespace winpixel {
+
+// Source-alpha blending of two 32-bit pixels, two channels at a time; per channel exactly
+// (s x a + d x (255 - a) + 127) / 255, which ((x + 128) + ((x + 128) >> 8)) >> 8 computes. An
+// alpha of 0 gives the destination and an alpha of 255 the source, unchanged.
+inline uint32_t blend_src_alpha(uint32_t src, uint32_t dst) {
+  uint32_t a = src >> 24, ia = 255 - a;
+  uint32_t rb = (src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * ia + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((src >> 8) & 0xFF00FFu) * a + ((dst >> 8) & 0xFF00FFu) * ia + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// Each kernel draws `rows` rows of n pixels: row r of the target starts `pitch` pixels after row
+// r - 1, and reads its source row src[r].
+
+// 32-bit targets. `src_or` and `dst_or` give the alpha of X8R8G8B8 texels and targets.
+void put_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows, uint32_t src_or);
+void blend_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows, uint32_t src_or,
+                  uint32_t dst_or);
+void blend_constant_rows32(uint32_t* q, ptrdiff_t pitch, int n, int rows, uint32_t src, uint32_t dst_or);
+
+// 16-bit targets of a format (R5G6B5, A1R5G5B5 or X1R5G5B5): the target pixel read through its
+// 8-bit colour, the result narrowed to the nearest value.
+void put_rows16(Format target, uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows,
+                uint32_t src_or);
+void blend_rows16(Format target, uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows,
+                  uint32_t src_or);
+void blend_constant_rows16(Format target, uint16_t* q, ptrdiff_t pitch, int n, int rows, uint32_t src);
+// 16-bit texels of the target's own format: an opaque texel (its `alpha_bit` set, or every texel
+// when the bit is 0) replaces the pixel; both keep only the bits in `mask`.
+void select_rows16(uint16_t* q, ptrdiff_t pitch, const uint16_t* const* texels, int n, int rows, uint16_t alpha_bit,
+                   uint16_t mask);
+
+// Raw copies that skip source values from `low` to `high`.
+void copy_keyed_row8(uint8_t* d, const uint8_t* s, int n, uint32_t low, uint32_t high);
+void copy_keyed_row16(uint16_t* d, const uint16_t* s, int n, uint32_t low, uint32_t high);
+void copy_keyed_row32(uint32_t* d, const uint32_t* s, int n, uint32_t low, uint32_t high);
+
+}  // namespace winpixel
