@@ -554,3 +554,65 @@ INSTANTIATE_TEST_SUITE_P(
     case_name<BatchCase>);
 
 }  // namespace
+
+namespace {
+
+// Random draws of quads (on the pixel grid or off it, stretched, mirrored, clipped, shaded) and
+// of lone triangles, over every target and texture format, stage set-up and blending: the row
+// loops give exactly the pixels of the per-pixel rules.
+TEST(Rows, GiveThePixelsOfThePerPixelRulesOverRandomDraws) {
+  uint32_t seed = 20261219;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  const Format targets[] = {Format::X8R8G8B8, Format::A8R8G8B8, Format::R5G6B5, Format::A1R5G5B5, Format::X1R5G5B5};
+  const Format textures[] = {Format::A8R8G8B8, Format::X8R8G8B8, Format::A1R5G5B5, Format::R5G6B5,
+                             Format::X1R5G5B5};
+  const int ops[] = {kOpModulate, kOpSelectArg1, kOpSelectArg2, kOpDisable};
+  for (int draw = 0; draw < 4000; ++draw) {
+    const Format target_format = targets[next(5)];
+    Surface texture(1 + int(next(40)), 1 + int(next(20)), textures[next(5)]);
+    scramble(texture, seed);
+    Surface rows(48, 32, target_format);
+    scramble(rows, seed + 1);
+    Surface one_by_one = rows;
+    DrawState s;
+    s.texture = next(8) ? &texture : nullptr;
+    s.color_op = next(3) ? kOpModulate : ops[next(4)];
+    s.color_arg2 = next(4) ? kArgDiffuse : kArgTFactor;
+    s.alpha_op = next(3) ? kOpSelectArg1 : ops[next(3)];
+    s.alpha_arg2 = next(2) ? kArgDiffuse : kArgTFactor;
+    s.tfactor = next(1u << 24) | next(256) << 24;
+    s.blend = next(4) != 0;
+    s.src_blend = next(8) ? kBlendSrcAlpha : kBlendOne;
+    s.dst_blend = next(8) ? kBlendInvSrcAlpha : kBlendZero;
+    s.address_u = next(2) ? kAddressWrap : kAddressClamp;
+    s.address_v = next(2) ? kAddressWrap : kAddressClamp;
+    const uint32_t diffuse = next(2) ? 0xFFFFFFFF : next(1u << 24) | next(256) << 24;
+    // Corners on the half-pixel grid mostly, anywhere sometimes; texture co-ordinates on whole
+    // texels mostly.
+    auto position = [&](int range) {
+      return next(4) ? float(int(next(uint32_t(range) * 2)) - 20) / 2 - 0.5f : float(next(4000)) / 61.0f - 10;
+    };
+    auto coordinate = [&](int texels) {
+      return next(4) ? float(int(next(uint32_t(texels) * 3)) - texels) / float(texels) : float(next(300)) / 97.0f - 1;
+    };
+    Shape q{position(50), position(40), 0, 0, coordinate(texture.width()), coordinate(texture.height()),
+            coordinate(texture.width()), coordinate(texture.height()), int(next(4))};
+    q.x1 = q.x0 + float(next(40)) + (next(4) ? 0 : 0.25f);
+    q.y1 = q.y0 + float(next(30));
+    Vertex v[4];
+    Triangle t[2];
+    quad_triangles(q, diffuse, v, t);
+    if (next(6) == 0) v[3].diffuse = next(1u << 24) | 0xFF000000u;  // shaded
+    const size_t count = next(5) ? 2 : 1;
+    draw_triangles(rows, t, count, s);
+    draw_triangles(one_by_one, t, count, s, Pixels::kOneByOne);
+    for (int y = 0; y < rows.height(); ++y)
+      for (int x = 0; x < rows.width(); ++x)
+        ASSERT_EQ(rows.raw(x, y), one_by_one.raw(x, y)) << "draw " << draw << " at " << x << "," << y;
+  }
+}
+
+}  // namespace

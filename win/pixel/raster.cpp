@@ -272,12 +272,12 @@ Axis make_axis(double at_low, double at_high, double low, double high) {
 }
 
 void draw_triangle_on(Surface& target, const Vertex& a, const Vertex& b, const Vertex& c, const DrawState& s,
-                      const QuadMap* map) {
+                      const QuadMap* map, Pixels pixels) {
   Setup t;
   if (!t.make(target, a, b, c, s)) return;
   t.map = map;
   SpanFill fill;
-  if (a.diffuse == b.diffuse && a.diffuse == c.diffuse && fill.prepare(target, s, a.diffuse))
+  if (pixels == Pixels::kRows && a.diffuse == b.diffuse && a.diffuse == c.diffuse && fill.prepare(target, s, a.diffuse))
     draw_spans(target, t, fill);
   else
     draw_general(target, t, s);
@@ -287,7 +287,8 @@ void draw_triangle_on(Surface& target, const Vertex& a, const Vertex& b, const V
 // with an axis-aligned texture mapping (u follows x and v follows y alone): every pixel samples
 // the rectangle's one mapping, so no seam shows along the diagonal. Vertices lie on the 1/16
 // grid, so the edge tests are exact and the diagonal gives each of its pixels to one triangle.
-bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, const DrawState& s, SpanFill& fill) {
+bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, const DrawState& s, SpanFill& fill,
+                    Pixels pixels) {
   const Vertex* v[6] = {t1.a, t1.b, t1.c, t2.a, t2.b, t2.c};
   for (const Vertex* p : v)
     if (!on_grid(p->x) || !on_grid(p->y)) return false;
@@ -318,9 +319,9 @@ bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, con
   const QuadMap map{make_axis(double(edge_u[0]) * tw, double(edge_u[1]) * tw, left, right),
                     make_axis(double(edge_v[0]) * th, double(edge_v[1]) * th, top, bottom)};
   const bool flat = std::all_of(v, v + 6, [&](const Vertex* p) { return p->diffuse == v[0]->diffuse; });
-  if (!flat || !fill.prepare(target, s, v[0]->diffuse)) {
-    draw_triangle_on(target, *t1.a, *t1.b, *t1.c, s, &map);
-    draw_triangle_on(target, *t2.a, *t2.b, *t2.c, s, &map);
+  if (pixels == Pixels::kOneByOne || !flat || !fill.prepare(target, s, v[0]->diffuse)) {
+    draw_triangle_on(target, *t1.a, *t1.b, *t1.c, s, &map, pixels);
+    draw_triangle_on(target, *t2.a, *t2.b, *t2.c, s, &map, pixels);
     return true;
   }
   // Top-left fill: a pixel centre on the left or top edge is inside, on the right or bottom not.
@@ -328,12 +329,18 @@ bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, con
   const int x0 = std::max(clip.left, int(std::ceil(left))), x1 = std::min(clip.right, int(std::ceil(right)));
   const int y0 = std::max(clip.top, int(std::ceil(top))), y1 = std::min(clip.bottom, int(std::ceil(bottom)));
   if (x0 >= x1) return true;
-  const int64_t u = map.u.at(x0), du = map.u.step();
+  const int64_t u = map.u.at(x0), du = map.u.step(), v_step = map.v.step();
   constexpr int kBlock = 64;
   int64_t row_v[kBlock];
   for (int y = y0; y < y1; y += kBlock) {
     const int rows = std::min(kBlock, y1 - y);
-    for (int k = 0; k < rows; ++k) row_v[k] = map.v.at(y + k);
+    // An exact axis steps exactly; a lifted one is computed row by row, as a triangle's rows are.
+    if (map.v.lift == 0) {
+      row_v[0] = map.v.at(y);
+      for (int k = 1; k < rows; ++k) row_v[k] = row_v[k - 1] + v_step;
+    } else {
+      for (int k = 0; k < rows; ++k) row_v[k] = map.v.at(y + k);
+    }
     fill.draw(SpanRows{target.row(y) + x0 * target.bytes(), target.pitch(), x1 - x0, rows, u, du, row_v, 0});
   }
   return true;
@@ -342,18 +349,18 @@ bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, con
 }  // namespace
 
 void draw_triangle(Surface& target, const Vertex& a, const Vertex& b, const Vertex& c, const DrawState& s) {
-  draw_triangle_on(target, a, b, c, s, nullptr);
+  draw_triangle_on(target, a, b, c, s, nullptr, Pixels::kRows);
 }
 
-void draw_triangles(Surface& target, const Triangle* triangles, size_t count, const DrawState& s) {
+void draw_triangles(Surface& target, const Triangle* triangles, size_t count, const DrawState& s, Pixels pixels) {
   SpanFill fill;
   for (size_t i = 0; i < count; ++i) {
-    if (i + 1 < count && draw_rectangle(target, triangles[i], triangles[i + 1], s, fill)) {
+    if (i + 1 < count && draw_rectangle(target, triangles[i], triangles[i + 1], s, fill, pixels)) {
       ++i;
       continue;
     }
     const Triangle& t = triangles[i];
-    draw_triangle(target, *t.a, *t.b, *t.c, s);
+    draw_triangle_on(target, *t.a, *t.b, *t.c, s, nullptr, pixels);
   }
 }
 

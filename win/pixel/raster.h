@@ -48,9 +48,14 @@ struct Triangle {
   const Vertex *a, *b, *c;
 };
 
+// How pixels are computed: by the row loops wherever they apply, or each pixel on its own by the
+// general rules (slow; the row loops must give exactly its pixels, which the tests compare).
+enum class Pixels { kRows, kOneByOne };
+
 // Draws the triangles in order, as draw_triangle would one by one; two in a row that make up an
 // axis-aligned rectangle (a quad as sprites and fills draw it) are drawn together in one pass.
-void draw_triangles(Surface& target, const Triangle* triangles, size_t count, const DrawState& state);
+void draw_triangles(Surface& target, const Triangle* triangles, size_t count, const DrawState& state,
+                    Pixels pixels = Pixels::kRows);
 
 inline uint32_t modulate8(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
 
