@@ -616,3 +616,41 @@ TEST(Rows, GiveThePixelsOfThePerPixelRulesOverRandomDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colour-keyed copies of random rectangles, partly outside either surface, against the plain
+// rule: each destination pixel inside the target takes its source pixel when that lies inside
+// the source and outside the key.
+TEST(Blit, KeyedCopiesOfClippedRectanglesSkipExactlyTheKey) {
+  uint32_t seed = 7;
+  auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return int((seed >> 8) % uint32_t(range));
+  };
+  for (Format f : {Format::P8, Format::R5G6B5, Format::X8R8G8B8}) {
+    for (int round = 0; round < 300; ++round) {
+      Surface source(1 + next(40), 1 + next(30), f), target(1 + next(40), 1 + next(30), f);
+      for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) source.set_raw(x, y, uint32_t(next(6)));
+      target.clear(9);
+      const Surface before = target;
+      const int w = 1 + next(30), h = 1 + next(20);
+      const Rect from{next(50) - 10, next(40) - 10, 0, 0}, to{next(50) - 10, next(40) - 10, 0, 0};
+      const ColorKey key{uint32_t(next(3)), uint32_t(next(6))};
+      blit(target, {to.left, to.top, to.left + w, to.top + h}, source, {from.left, from.top, from.left + w, from.top + h},
+           &key);
+      for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
+          const int sx = x - to.left + from.left, sy = y - to.top + from.top;
+          uint32_t want = before.raw(x, y);
+          const bool inside = x >= to.left && x < to.left + w && y >= to.top && y < to.top + h && sx >= 0 &&
+                              sy >= 0 && sx < source.width() && sy < source.height();
+          if (inside && (source.raw(sx, sy) < key.low || source.raw(sx, sy) > key.high)) want = source.raw(sx, sy);
+          ASSERT_EQ(target.raw(x, y), want) << int(f) << " round " << round << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
+}  // namespace

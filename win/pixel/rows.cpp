@@ -100,11 +100,19 @@ WIDER_PATHS void constant16_x555(uint16_t* q, ptrdiff_t p, int n, int rows, uint
   blend_constant16<Format::X1R5G5B5>(q, p, n, rows, s);
 }
 
+// A source that overlaps its target (a surface copied onto itself) is read row after row, each
+// row from its start, as a plain loop reads it.
 template <class Pixel>
-inline void copy_keyed(Pixel* d, const Pixel* s, int n, uint32_t low, uint32_t high) {
+inline void copy_keyed(uint8_t* d, ptrdiff_t d_pitch, const uint8_t* s, ptrdiff_t s_pitch, int n, int rows,
+                       uint32_t low, uint32_t high) {
   // Unsigned distance from `low`: inside the key exactly when it is at most high - low.
   const uint32_t span = high - low;
-  for (int i = 0; i < n; ++i) d[i] = uint32_t(s[i] - low) > span || high < low ? s[i] : d[i];
+  const bool none = high < low;
+  for (int r = 0; r < rows; ++r, d += d_pitch, s += s_pitch) {
+    auto* to = reinterpret_cast<Pixel*>(d);
+    const auto* from = reinterpret_cast<const Pixel*>(s);
+    for (int i = 0; i < n; ++i) to[i] = uint32_t(from[i] - low) > span || none ? from[i] : to[i];
+  }
 }
 
 }  // namespace
@@ -172,14 +180,17 @@ WIDER_PATHS void select_rows16(uint16_t* q, ptrdiff_t pitch, const uint16_t* con
   }
 }
 
-WIDER_PATHS void copy_keyed_row8(uint8_t* d, const uint8_t* s, int n, uint32_t low, uint32_t high) {
-  copy_keyed(d, s, n, low, high);
+WIDER_PATHS void copy_keyed_rows8(uint8_t* d, ptrdiff_t d_pitch, const uint8_t* s, ptrdiff_t s_pitch, int n,
+                                  int rows, uint32_t low, uint32_t high) {
+  copy_keyed<uint8_t>(d, d_pitch, s, s_pitch, n, rows, low, high);
 }
-WIDER_PATHS void copy_keyed_row16(uint16_t* d, const uint16_t* s, int n, uint32_t low, uint32_t high) {
-  copy_keyed(d, s, n, low, high);
+WIDER_PATHS void copy_keyed_rows16(uint8_t* d, ptrdiff_t d_pitch, const uint8_t* s, ptrdiff_t s_pitch, int n,
+                                   int rows, uint32_t low, uint32_t high) {
+  copy_keyed<uint16_t>(d, d_pitch, s, s_pitch, n, rows, low, high);
 }
-WIDER_PATHS void copy_keyed_row32(uint32_t* d, const uint32_t* s, int n, uint32_t low, uint32_t high) {
-  copy_keyed(d, s, n, low, high);
+WIDER_PATHS void copy_keyed_rows32(uint8_t* d, ptrdiff_t d_pitch, const uint8_t* s, ptrdiff_t s_pitch, int n,
+                                   int rows, uint32_t low, uint32_t high) {
+  copy_keyed<uint32_t>(d, d_pitch, s, s_pitch, n, rows, low, high);
 }
 
 }  // namespace winpixel

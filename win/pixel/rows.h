@@ -43,9 +43,13 @@ void blend_constant_rows16(Format target, uint16_t* q, ptrdiff_t pitch, int n, i
 void select_rows16(uint16_t* q, ptrdiff_t pitch, const uint16_t* const* texels, int n, int rows, uint16_t alpha_bit,
                    uint16_t mask);
 
-// Raw copies that skip source values from `low` to `high`.
-void copy_keyed_row8(uint8_t* d, const uint8_t* s, int n, uint32_t low, uint32_t high);
-void copy_keyed_row16(uint16_t* d, const uint16_t* s, int n, uint32_t low, uint32_t high);
-void copy_keyed_row32(uint32_t* d, const uint32_t* s, int n, uint32_t low, uint32_t high);
+// Raw copies of `rows` rows that skip source values from `low` to `high`; the pitches are in
+// bytes.
+void copy_keyed_rows8(uint8_t* d, ptrdiff_t d_pitch, const uint8_t* s, ptrdiff_t s_pitch, int n, int rows,
+                      uint32_t low, uint32_t high);
+void copy_keyed_rows16(uint8_t* d, ptrdiff_t d_pitch, const uint8_t* s, ptrdiff_t s_pitch, int n, int rows,
+                       uint32_t low, uint32_t high);
+void copy_keyed_rows32(uint8_t* d, ptrdiff_t d_pitch, const uint8_t* s, ptrdiff_t s_pitch, int n, int rows,
+                       uint32_t low, uint32_t high);
 
 }  // namespace winpixel

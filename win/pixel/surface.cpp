@@ -81,6 +81,19 @@ void blit(Surface& target, Rect dst_rect, const Surface& source, Rect src_rect, 
   const int sb = source.bytes();
   const bool forward = same_format && ax.dst_step == 1 && ax.src_step == 1 && ax.unscaled() && (!key || db != 3);
   const bool straight = forward && !key;
+  if (forward && key && ay.unscaled() && ay.dst_step == 1 && ay.src_step == 1) {
+    // Rows and columns both clipped to both surfaces, then every row at once.
+    const int i0 = std::max({0, -ay.dst_start, -ay.src_start});
+    const int i1 = std::min({ay.count, target.height() - ay.dst_start, source.height() - ay.src_start});
+    const int j0 = std::max({0, -ax.dst_start, -ax.src_start});
+    const int j1 = std::min({ax.count, target.width() - ax.dst_start, source.width() - ax.src_start});
+    if (i1 <= i0 || j1 <= j0) return;
+    uint8_t* d = target.row(ay.dst_start + i0) + (ax.dst_start + j0) * db;
+    const uint8_t* s = source.row(ay.src_start + i0) + (ax.src_start + j0) * sb;
+    auto rows = db == 1 ? copy_keyed_rows8 : db == 2 ? copy_keyed_rows16 : copy_keyed_rows32;
+    rows(d, target.pitch(), s, source.pitch(), j1 - j0, i1 - i0, key->low, key->high);
+    return;
+  }
   for (int i = 0; i < ay.count; ++i) {
     int dy = ay.dst(i);
     int sy = ay.src(i);
@@ -95,13 +108,8 @@ void blit(Surface& target, Rect dst_rect, const Surface& source, Rect src_rect, 
       uint8_t* d = drow + (ax.dst_start + j0) * db;
       const uint8_t* s = srow + (ax.src_start + j0) * sb;
       if (straight) std::memmove(d, s, size_t(j1 - j0) * db);
-      else if (db == 1) copy_keyed_row8(d, s, j1 - j0, key->low, key->high);
-      else if (db == 2)
-        copy_keyed_row16(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s), j1 - j0, key->low,
-                         key->high);
-      else
-        copy_keyed_row32(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), j1 - j0, key->low,
-                         key->high);
+      else (db == 1 ? copy_keyed_rows8 : db == 2 ? copy_keyed_rows16 : copy_keyed_rows32)(d, 0, s, 0, j1 - j0, 1,
+                                                                                         key->low, key->high);
       continue;
     }
     for (int j = 0; j < ax.count; ++j) {
