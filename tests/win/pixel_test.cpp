@@ -20,6 +20,15 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
   return n;
 }
 
+// The draws' random numbers: a linear congruential sequence, the same every run.
+struct Sequence {
+  uint32_t seed;
+  uint32_t next(uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  }
+};
+
 struct ConversionCase {
   Format format;
   uint32_t argb;
@@ -553,19 +562,12 @@ INSTANTIATE_TEST_SUITE_P(
                   kOpDisable, 0x40302010, false, kAddressWrap}),
     case_name<BatchCase>);
 
-}  // namespace
-
-namespace {
-
 // Random draws of quads (on the pixel grid or off it, stretched, mirrored, clipped, shaded) and
 // of lone triangles, over every target and texture format, stage set-up and blending: the row
 // loops give exactly the pixels of the per-pixel rules.
 TEST(Rows, GiveThePixelsOfThePerPixelRulesOverRandomDraws) {
-  uint32_t seed = 20261219;
-  auto next = [&seed](uint32_t range) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % range;
-  };
+  Sequence random{20261219};
+  auto next = [&random](uint32_t range) { return random.next(range); };
   const Format targets[] = {Format::X8R8G8B8, Format::A8R8G8B8, Format::R5G6B5, Format::A1R5G5B5, Format::X1R5G5B5};
   const Format textures[] = {Format::A8R8G8B8, Format::X8R8G8B8, Format::A1R5G5B5, Format::R5G6B5,
                              Format::X1R5G5B5};
@@ -573,9 +575,9 @@ TEST(Rows, GiveThePixelsOfThePerPixelRulesOverRandomDraws) {
   for (int draw = 0; draw < 4000; ++draw) {
     const Format target_format = targets[next(5)];
     Surface texture(1 + int(next(40)), 1 + int(next(20)), textures[next(5)]);
-    scramble(texture, seed);
+    scramble(texture, random.seed);
     Surface rows(48, 32, target_format);
-    scramble(rows, seed + 1);
+    scramble(rows, random.seed + 1);
     Surface one_by_one = rows;
     DrawState s;
     s.texture = next(8) ? &texture : nullptr;
@@ -615,19 +617,12 @@ TEST(Rows, GiveThePixelsOfThePerPixelRulesOverRandomDraws) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Colour-keyed copies of random rectangles, partly outside either surface, against the plain
 // rule: each destination pixel inside the target takes its source pixel when that lies inside
 // the source and outside the key.
 TEST(Blit, KeyedCopiesOfClippedRectanglesSkipExactlyTheKey) {
-  uint32_t seed = 7;
-  auto next = [&seed](int range) {
-    seed = seed * 1664525u + 1013904223u;
-    return int((seed >> 8) % uint32_t(range));
-  };
+  Sequence random{7};
+  auto next = [&random](int range) { return int(random.next(uint32_t(range))); };
   for (Format f : {Format::P8, Format::R5G6B5, Format::X8R8G8B8}) {
     for (int round = 0; round < 300; ++round) {
       Surface source(1 + next(40), 1 + next(30), f), target(1 + next(40), 1 + next(30), f);

@@ -1,5 +1,7 @@
 #include "pixel/rows.h"
 
+#include <cstring>
+
 namespace winpixel {
 namespace {
 
@@ -32,16 +34,26 @@ inline uint16_t narrow(uint32_t argb) {
   return uint16_t(raw);
 }
 
+using Lanes = uint32_t __attribute__((vector_size(32)));
+
 // True when some pixel of a row has an alpha other than 0 and 255: colour-keyed pictures hold
 // only those two, whose blend is a choice of one pixel.
 inline bool mixes(const uint32_t* src, int n, uint32_t src_or) {
-  uint32_t partial = 0;
-  for (int i = 0; i < n; ++i) partial |= (((src[i] | src_or) >> 24) + 1) & 0xFE;
-  return partial != 0;
+  Lanes partial = {};
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Lanes a;
+    std::memcpy(&a, src + i, sizeof a);
+    partial |= (((a | src_or) >> 24) + 1) & 0xFE;
+  }
+  uint32_t any = 0;
+  for (int k = 0; k < 8; ++k) any |= partial[k];
+  for (; i < n; ++i) any |= (((src[i] | src_or) >> 24) + 1) & 0xFE;
+  return any != 0;
 }
 
 template <Format F>
-inline void put16(uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows, uint32_t src_or) {
+WIDER_PATHS void put16(uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows, uint32_t src_or) {
   for (int r = 0; r < rows; ++r, q += pitch) {
     const uint32_t* __restrict s = src[r];
     uint16_t* __restrict d = q;
@@ -50,7 +62,7 @@ inline void put16(uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int 
 }
 
 template <Format F>
-inline void blend16(uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows, uint32_t src_or) {
+WIDER_PATHS void blend16(uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows, uint32_t src_or) {
   for (int r = 0; r < rows; ++r, q += pitch) {
     const uint32_t* __restrict s = src[r];
     uint16_t* __restrict d = q;
@@ -63,41 +75,11 @@ inline void blend16(uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, in
 }
 
 template <Format F>
-inline void blend_constant16(uint16_t* q, ptrdiff_t pitch, int n, int rows, uint32_t src) {
+WIDER_PATHS void blend_constant16(uint16_t* q, ptrdiff_t pitch, int n, int rows, uint32_t src) {
   for (int r = 0; r < rows; ++r, q += pitch) {
     uint16_t* __restrict d = q;
     for (int i = 0; i < n; ++i) d[i] = narrow<F>(blend_src_alpha(src, widen<F>(d[i])));
   }
-}
-
-using Rows16 = void (*)(uint16_t*, ptrdiff_t, const uint32_t* const*, int, int, uint32_t);
-
-WIDER_PATHS void put16_565(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
-  put16<Format::R5G6B5>(q, p, s, n, rows, o);
-}
-WIDER_PATHS void put16_1555(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
-  put16<Format::A1R5G5B5>(q, p, s, n, rows, o);
-}
-WIDER_PATHS void put16_x555(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
-  put16<Format::X1R5G5B5>(q, p, s, n, rows, o);
-}
-WIDER_PATHS void blend16_565(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
-  blend16<Format::R5G6B5>(q, p, s, n, rows, o);
-}
-WIDER_PATHS void blend16_1555(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
-  blend16<Format::A1R5G5B5>(q, p, s, n, rows, o);
-}
-WIDER_PATHS void blend16_x555(uint16_t* q, ptrdiff_t p, const uint32_t* const* s, int n, int rows, uint32_t o) {
-  blend16<Format::X1R5G5B5>(q, p, s, n, rows, o);
-}
-WIDER_PATHS void constant16_565(uint16_t* q, ptrdiff_t p, int n, int rows, uint32_t s) {
-  blend_constant16<Format::R5G6B5>(q, p, n, rows, s);
-}
-WIDER_PATHS void constant16_1555(uint16_t* q, ptrdiff_t p, int n, int rows, uint32_t s) {
-  blend_constant16<Format::A1R5G5B5>(q, p, n, rows, s);
-}
-WIDER_PATHS void constant16_x555(uint16_t* q, ptrdiff_t p, int n, int rows, uint32_t s) {
-  blend_constant16<Format::X1R5G5B5>(q, p, n, rows, s);
 }
 
 // A source that overlaps its target (a surface copied onto itself) is read row after row, each
@@ -131,11 +113,23 @@ WIDER_PATHS void blend_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* cons
   for (int r = 0; r < rows; ++r, q += pitch) {
     const uint32_t* __restrict s = src[r];
     uint32_t* __restrict d = q;
-    if (!mixes(s, n, src_or)) {
-      for (int i = 0; i < n; ++i) d[i] = (s[i] | src_or) >> 24 ? s[i] | src_or : d[i] | dst_or;
+    if (mixes(s, n, src_or)) {
+      for (int i = 0; i < n; ++i) d[i] = blend_src_alpha(s[i] | src_or, d[i] | dst_or);
       continue;
     }
-    for (int i = 0; i < n; ++i) d[i] = blend_src_alpha(s[i] | src_or, d[i] | dst_or);
+    // Eight pixels at a time in the vector registers (short rows leave the vectoriser too little).
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      Lanes a, b;
+      std::memcpy(&a, s + i, sizeof a);
+      std::memcpy(&b, d + i, sizeof b);
+      a |= src_or;
+      b |= dst_or;
+      const Lanes opaque = (a >> 24) != 0;
+      b = (a & opaque) | (b & ~opaque);
+      std::memcpy(d + i, &b, sizeof b);
+    }
+    for (; i < n; ++i) d[i] = (s[i] | src_or) >> 24 ? s[i] | src_or : d[i] | dst_or;
   }
 }
 
@@ -146,25 +140,27 @@ WIDER_PATHS void blend_constant_rows32(uint32_t* q, ptrdiff_t pitch, int n, int 
   }
 }
 
+// The kernel of a 16-bit target format, made for each format.
+template <class Kernel>
+Kernel for_format(Format target, Kernel r5g6b5, Kernel a1r5g5b5, Kernel x1r5g5b5) {
+  return target == Format::R5G6B5 ? r5g6b5 : target == Format::A1R5G5B5 ? a1r5g5b5 : x1r5g5b5;
+}
+
 void put_rows16(Format target, uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows,
                 uint32_t src_or) {
-  const Rows16 kernel = target == Format::R5G6B5 ? put16_565 : target == Format::A1R5G5B5 ? put16_1555 : put16_x555;
-  kernel(q, pitch, src, n, rows, src_or);
+  for_format(target, put16<Format::R5G6B5>, put16<Format::A1R5G5B5>, put16<Format::X1R5G5B5>)(q, pitch, src, n,
+                                                                                                rows, src_or);
 }
 
 void blend_rows16(Format target, uint16_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows,
                   uint32_t src_or) {
-  const Rows16 kernel =
-      target == Format::R5G6B5 ? blend16_565 : target == Format::A1R5G5B5 ? blend16_1555 : blend16_x555;
-  kernel(q, pitch, src, n, rows, src_or);
+  for_format(target, blend16<Format::R5G6B5>, blend16<Format::A1R5G5B5>, blend16<Format::X1R5G5B5>)(q, pitch, src,
+                                                                                                      n, rows, src_or);
 }
 
 void blend_constant_rows16(Format target, uint16_t* q, ptrdiff_t pitch, int n, int rows, uint32_t src) {
-  switch (target) {
-    case Format::R5G6B5: return constant16_565(q, pitch, n, rows, src);
-    case Format::A1R5G5B5: return constant16_1555(q, pitch, n, rows, src);
-    default: return constant16_x555(q, pitch, n, rows, src);
-  }
+  for_format(target, blend_constant16<Format::R5G6B5>, blend_constant16<Format::A1R5G5B5>,
+             blend_constant16<Format::X1R5G5B5>)(q, pitch, n, rows, src);
 }
 
 WIDER_PATHS void select_rows16(uint16_t* q, ptrdiff_t pitch, const uint16_t* const* texels, int n, int rows,
