@@ -390,8 +390,12 @@ TEST_P(StretchQuad, EveryColumnAndRowReadsOneTexel) {
       ASSERT_EQ(got & 0xFF, target.raw(x, 0) & 0xFF) << c.name << ": column " << x << " row " << y;
       ASSERT_EQ(got >> 8, (target.raw(0, y) & 0xFFFFFF) >> 8) << c.name << ": row " << y << " column " << x;
       const int tx = texel(x), ty = texel(y);
-      if (tx >= 0) ASSERT_EQ(int(got & 0xFF), c.mirrored ? c.texels - 1 - tx : tx) << c.name << ": " << x << "," << y;
-      if (ty >= 0) ASSERT_EQ(int(got >> 8), ty) << c.name << ": " << x << "," << y;
+      if (tx >= 0) {
+        ASSERT_EQ(int(got & 0xFF), c.mirrored ? c.texels - 1 - tx : tx) << c.name << ": " << x << "," << y;
+      }
+      if (ty >= 0) {
+        ASSERT_EQ(int(got >> 8), ty) << c.name << ": " << x << "," << y;
+      }
     }
 }
 
@@ -632,7 +636,8 @@ TEST(Blit, KeyedCopiesOfClippedRectanglesSkipExactlyTheKey) {
       const Surface before = target;
       const int w = 1 + next(30), h = 1 + next(20);
       const Rect from{next(50) - 10, next(40) - 10, 0, 0}, to{next(50) - 10, next(40) - 10, 0, 0};
-      const ColorKey key{uint32_t(next(3)), uint32_t(next(6))};
+      // Now and then a key that reaches past the largest value of the format.
+      const ColorKey key{uint32_t(next(3)), round % 8 ? uint32_t(next(6)) : 0x1000000u};
       blit(target, {to.left, to.top, to.left + w, to.top + h}, source, {from.left, from.top, from.left + w, from.top + h},
            &key);
       for (int y = 0; y < target.height(); ++y)

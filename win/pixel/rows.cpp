@@ -1,5 +1,6 @@
 #include "pixel/rows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace winpixel {
@@ -74,11 +75,46 @@ WIDER_PATHS void blend16(uint16_t* q, ptrdiff_t pitch, const uint32_t* const* sr
   }
 }
 
+using Halves = uint16_t __attribute__((vector_size(32)));
+
+// One channel of 16 pixels blended with a constant: the channel (`bits` wide at `shift`) widened,
+// blended as blend_src_alpha blends it (`base` = source x alpha + 128) and narrowed to the
+// nearest, back in place. Every step stays below 65536, so 16-bit lanes hold it.
+// (Inlined into each kernel, so no vector crosses a call and the vector-argument ABI warning for
+// builds without AVX does not concern it.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <int kShift, int kBits>
+__attribute__((always_inline)) inline Halves blend_channel(Halves raw, uint16_t base, uint16_t inverse_alpha) {
+  constexpr uint16_t kMax = (1 << kBits) - 1;
+  const Halves v = (raw >> kShift) & kMax;
+  const Halves wide = kBits == 1 ? v * 255 : (v << (8 - kBits)) | (v >> (2 * kBits - 8));
+  Halves x = wide * inverse_alpha + base;
+  x = (x + (x >> 8)) >> 8;
+  Halves y = x * kMax + 128;
+  y = (y + (y >> 8)) >> 8;
+  return y << kShift;
+}
+
 template <Format F>
 WIDER_PATHS void blend_constant16(uint16_t* q, ptrdiff_t pitch, int n, int rows, uint32_t src) {
+  constexpr Channels c = channels_of(F);
+  constexpr int kGreen = c.max_g == 63 ? 6 : 5;
+  const uint32_t a = src >> 24;
+  const uint16_t ia = uint16_t(255 - a);
+  const uint16_t base_r = uint16_t(((src >> 16) & 0xFF) * a + 128), base_g = uint16_t(((src >> 8) & 0xFF) * a + 128);
+  const uint16_t base_b = uint16_t((src & 0xFF) * a + 128), base_a = uint16_t(a * a + 128);
   for (int r = 0; r < rows; ++r, q += pitch) {
     uint16_t* __restrict d = q;
-    for (int i = 0; i < n; ++i) d[i] = narrow<F>(blend_src_alpha(src, widen<F>(d[i])));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+      Halves raw;
+      std::memcpy(&raw, d + i, sizeof raw);
+      Halves out = blend_channel<c.shift_r, 5>(raw, base_r, ia) | blend_channel<c.shift_g, kGreen>(raw, base_g, ia) |
+                   blend_channel<c.shift_b, 5>(raw, base_b, ia);
+      if constexpr (c.max_a != 0) out |= blend_channel<c.shift_a, 1>(raw, base_a, ia);
+      std::memcpy(d + i, &out, sizeof out);
+    }
+    for (; i < n; ++i) d[i] = narrow<F>(blend_src_alpha(src, widen<F>(d[i])));
   }
 }
 
@@ -87,13 +123,25 @@ WIDER_PATHS void blend_constant16(uint16_t* q, ptrdiff_t pitch, int n, int rows,
 template <class Pixel>
 inline void copy_keyed(uint8_t* d, ptrdiff_t d_pitch, const uint8_t* s, ptrdiff_t s_pitch, int n, int rows,
                        uint32_t low, uint32_t high) {
-  // Unsigned distance from `low`: inside the key exactly when it is at most high - low.
-  const uint32_t span = high - low;
-  const bool none = high < low;
+  // Unsigned distance from `low`, in the pixel's own width: inside the key exactly when it is at
+  // most high - low (a key reaching past the largest pixel value ends there).
+  constexpr uint32_t kLargest = Pixel(~0u);
+  const bool none = high < low || low > kLargest;
+  const Pixel first = Pixel(low), span = Pixel(std::min(high, kLargest) - low);
+  const size_t row_bytes = size_t(n) * sizeof(Pixel);
+  const uint8_t* d_end = d + (rows - 1) * d_pitch + row_bytes;
+  const uint8_t* s_end = s + (rows - 1) * s_pitch + row_bytes;
+  const bool apart = d_end <= s || s_end <= d;
   for (int r = 0; r < rows; ++r, d += d_pitch, s += s_pitch) {
     auto* to = reinterpret_cast<Pixel*>(d);
     const auto* from = reinterpret_cast<const Pixel*>(s);
-    for (int i = 0; i < n; ++i) to[i] = uint32_t(from[i] - low) > span || none ? from[i] : to[i];
+    if (apart) {
+      Pixel* __restrict out = to;
+      const Pixel* __restrict in = from;
+      for (int i = 0; i < n; ++i) out[i] = Pixel(in[i] - first) > span || none ? in[i] : out[i];
+    } else {
+      for (int i = 0; i < n; ++i) to[i] = Pixel(from[i] - first) > span || none ? from[i] : to[i];
+    }
   }
 }
 
@@ -174,6 +222,16 @@ WIDER_PATHS void select_rows16(uint16_t* q, ptrdiff_t pitch, const uint16_t* con
     }
     for (int i = 0; i < n; ++i) d[i] = uint16_t((t[i] & alpha_bit ? t[i] : d[i]) & mask);
   }
+}
+
+WIDER_PATHS void look_up_row8(uint32_t* __restrict out, const uint8_t* __restrict in, int n,
+                              const uint32_t* __restrict colours, uint32_t alpha) {
+  for (int i = 0; i < n; ++i) out[i] = colours[in[i]] | alpha;
+}
+
+WIDER_PATHS void look_up_row16(uint32_t* __restrict out, const uint16_t* __restrict in, int n,
+                               const uint32_t* __restrict colours, uint32_t alpha) {
+  for (int i = 0; i < n; ++i) out[i] = colours[in[i]] | alpha;
 }
 
 WIDER_PATHS void copy_keyed_rows8(uint8_t* d, ptrdiff_t d_pitch, const uint8_t* s, ptrdiff_t s_pitch, int n,

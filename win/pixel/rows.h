@@ -43,6 +43,11 @@ void blend_constant_rows16(Format target, uint16_t* q, ptrdiff_t pitch, int n, i
 void select_rows16(uint16_t* q, ptrdiff_t pitch, const uint16_t* const* texels, int n, int rows, uint16_t alpha_bit,
                    uint16_t mask);
 
+// The colours of a row of 8- or 16-bit pixels from a table of every value's colour, or'ed with
+// `alpha`.
+void look_up_row8(uint32_t* out, const uint8_t* in, int n, const uint32_t* colours, uint32_t alpha);
+void look_up_row16(uint32_t* out, const uint16_t* in, int n, const uint32_t* colours, uint32_t alpha);
+
 // Raw copies of `rows` rows that skip source values from `low` to `high`; the pitches are in
 // bytes.
 void copy_keyed_rows8(uint8_t* d, ptrdiff_t d_pitch, const uint8_t* s, ptrdiff_t s_pitch, int n, int rows,

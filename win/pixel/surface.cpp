@@ -141,12 +141,11 @@ std::vector<uint32_t> to_xrgb(const Surface& surface) {
       const uint32_t* p = reinterpret_cast<const uint32_t*>(r);
       for (int x = 0; x < surface.width(); ++x) *o++ = p[x] | 0xFF000000u;
     } else if (colors) {
-      if (surface.bytes() == 1) {
-        for (int x = 0; x < surface.width(); ++x) *o++ = colors[r[x]];
-      } else {
-        const uint16_t* p = reinterpret_cast<const uint16_t*>(r);
-        for (int x = 0; x < surface.width(); ++x) *o++ = colors[p[x]] | 0xFF000000u;
-      }
+      if (surface.bytes() == 1)
+        look_up_row8(o, r, surface.width(), colors, 0);
+      else
+        look_up_row16(o, reinterpret_cast<const uint16_t*>(r), surface.width(), colors, 0xFF000000u);
+      o += surface.width();
     } else {
       for (int x = 0; x < surface.width(); ++x) *o++ = surface.argb(x, y) | 0xFF000000u;
     }
