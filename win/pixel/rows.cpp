@@ -6,7 +6,7 @@
 namespace winpixel {
 namespace {
 
-#define WIDER_PATHS __attribute__((target_clones("avx2", "default")))
+#define WIDER_PATHS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 
 // The 8-bit ARGB colour of a 16-bit pixel (bit replication, alpha 255 without an alpha bit) and
 // the nearest 16-bit pixel of a colour, as decode and encode give them.
