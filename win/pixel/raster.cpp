@@ -254,8 +254,14 @@ void draw_spans(Surface& target, const Setup& t, const SpanFill& fill) {
 // Positions on a grid of 1/16 pixel, not far off the screen: the edge and plane arithmetic over
 // them is exact in doubles.
 bool on_grid(float p) {
-  double g = double(p) * 16;
-  return std::fabs(p) < 32768 && is_whole(g);
+  const float g = p * 16;  // exact: a power of two only moves the point
+  return std::fabs(p) < 32768 && g == float(int32_t(g));
+}
+
+// The smallest whole number not below a position on the grid.
+int ceil_on_grid(float p) {
+  const int whole = int(p);
+  return whole + (float(whole) < p);
 }
 
 // An axis whose values need no lift: base and slope on grids fine enough for every product and
@@ -290,8 +296,11 @@ void draw_triangle_on(Surface& target, const Vertex& a, const Vertex& b, const V
 bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, const DrawState& s, SpanFill& fill,
                     Pixels pixels) {
   const Vertex* v[6] = {t1.a, t1.b, t1.c, t2.a, t2.b, t2.c};
-  for (const Vertex* p : v)
-    if (!on_grid(p->x) || !on_grid(p->y)) return false;
+  for (int i = 0; i < 6; ++i) {
+    // A strip's second triangle shares two vertices with its first.
+    if (i >= 3 && (v[i] == v[1] || v[i] == v[2])) continue;
+    if (!on_grid(v[i]->x) || !on_grid(v[i]->y)) return false;
+  }
   auto [left, right] = std::minmax({v[0]->x, v[1]->x, v[2]->x, v[3]->x, v[4]->x, v[5]->x});
   auto [top, bottom] = std::minmax({v[0]->y, v[1]->y, v[2]->y, v[3]->y, v[4]->y, v[5]->y});
   if (left == right || top == bottom) return false;
@@ -326,8 +335,8 @@ bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, con
   }
   // Top-left fill: a pixel centre on the left or top edge is inside, on the right or bottom not.
   const Rect clip = intersect(s.clip, target.bounds());
-  const int x0 = std::max(clip.left, int(std::ceil(left))), x1 = std::min(clip.right, int(std::ceil(right)));
-  const int y0 = std::max(clip.top, int(std::ceil(top))), y1 = std::min(clip.bottom, int(std::ceil(bottom)));
+  const int x0 = std::max(clip.left, ceil_on_grid(left)), x1 = std::min(clip.right, ceil_on_grid(right));
+  const int y0 = std::max(clip.top, ceil_on_grid(top)), y1 = std::min(clip.bottom, ceil_on_grid(bottom));
   if (x0 >= x1) return true;
   const int64_t u = map.u.at(x0), du = map.u.step(), v_step = map.v.step();
   constexpr int kBlock = 64;

@@ -75,9 +75,9 @@ WIDER_PATHS void blend16(uint16_t* q, ptrdiff_t pitch, const uint32_t* const* sr
   }
 }
 
-using Halves = uint16_t __attribute__((vector_size(32)));
+using Halves = uint16_t __attribute__((vector_size(64)));
 
-// One channel of 16 pixels blended with a constant: the channel (`bits` wide at `shift`) widened,
+// One channel of 32 pixels blended with a constant: the channel (`bits` wide at `shift`) widened,
 // blended as blend_src_alpha blends it (`base` = source x alpha + 128) and narrowed to the
 // nearest, back in place. Every step stays below 65536, so 16-bit lanes hold it.
 // (Inlined into each kernel, so no vector crosses a call and the vector-argument ABI warning for
@@ -106,7 +106,7 @@ WIDER_PATHS void blend_constant16(uint16_t* q, ptrdiff_t pitch, int n, int rows,
   for (int r = 0; r < rows; ++r, q += pitch) {
     uint16_t* __restrict d = q;
     int i = 0;
-    for (; i + 16 <= n; i += 16) {
+    for (; i + 32 <= n; i += 32) {
       Halves raw;
       std::memcpy(&raw, d + i, sizeof raw);
       Halves out = blend_channel<c.shift_r, 5>(raw, base_r, ia) | blend_channel<c.shift_g, kGreen>(raw, base_g, ia) |
