@@ -35,20 +35,20 @@ inline uint16_t narrow(uint32_t argb) {
   return uint16_t(raw);
 }
 
-using Lanes = uint32_t __attribute__((vector_size(32)));
+using Lanes = uint32_t __attribute__((vector_size(64)));
 
 // True when some pixel of a row has an alpha other than 0 and 255: colour-keyed pictures hold
 // only those two, whose blend is a choice of one pixel.
 inline bool mixes(const uint32_t* src, int n, uint32_t src_or) {
   Lanes partial = {};
   int i = 0;
-  for (; i + 8 <= n; i += 8) {
+  for (; i + 16 <= n; i += 16) {
     Lanes a;
     std::memcpy(&a, src + i, sizeof a);
     partial |= (((a | src_or) >> 24) + 1) & 0xFE;
   }
   uint32_t any = 0;
-  for (int k = 0; k < 8; ++k) any |= partial[k];
+  for (int k = 0; k < 16; ++k) any |= partial[k];
   for (; i < n; ++i) any |= (((src[i] | src_or) >> 24) + 1) & 0xFE;
   return any != 0;
 }
@@ -165,9 +165,9 @@ WIDER_PATHS void blend_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* cons
       for (int i = 0; i < n; ++i) d[i] = blend_src_alpha(s[i] | src_or, d[i] | dst_or);
       continue;
     }
-    // Eight pixels at a time in the vector registers (short rows leave the vectoriser too little).
+    // Sixteen pixels at a time in the vector registers (short rows leave the vectoriser too little).
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (; i + 16 <= n; i += 16) {
       Lanes a, b;
       std::memcpy(&a, s + i, sizeof a);
       std::memcpy(&b, d + i, sizeof b);
