@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <tuple>
 #include "pixel/span.h"
 
 namespace winpixel {
@@ -254,8 +256,13 @@ void draw_spans(Surface& target, const Setup& t, const SpanFill& fill) {
 // Positions on a grid of 1/16 pixel, not far off the screen: the edge and plane arithmetic over
 // them is exact in doubles.
 bool on_grid(float p) {
-  const float g = p * 16;  // exact: a power of two only moves the point
-  return std::fabs(p) < 32768 && g == float(int32_t(g));
+  // The bits of p below 1/16 are those of its mantissa below the point of 16 p, all zero.
+  uint32_t bits;
+  std::memcpy(&bits, &p, sizeof bits);
+  const int exponent = int((bits >> 23) & 0xFF) - 127 + 4;  // of 16 p
+  if ((bits & 0x7FFFFFFFu) == 0) return true;
+  if (exponent < 0 || exponent >= 19) return false;  // below 1/16, or 32768 and beyond (or not finite)
+  return (bits & ((1u << (23 - exponent)) - 1)) == 0;
 }
 
 // The smallest whole number not below a position on the grid.
@@ -289,32 +296,50 @@ void draw_triangle_on(Surface& target, const Vertex& a, const Vertex& b, const V
     draw_general(target, t, s);
 }
 
-// Draws the triangles as one rectangle when together they are exactly an axis-aligned rectangle
-// with an axis-aligned texture mapping (u follows x and v follows y alone): every pixel samples
-// the rectangle's one mapping, so no seam shows along the diagonal. Vertices lie on the 1/16
-// grid, so the edge tests are exact and the diagonal gives each of its pixels to one triangle.
-bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, const DrawState& s, SpanFill& fill,
-                    Pixels pixels) {
-  const Vertex* v[6] = {t1.a, t1.b, t1.c, t2.a, t2.b, t2.c};
-  for (int i = 0; i < 6; ++i) {
-    // A strip's second triangle shares two vertices with its first.
-    if (i >= 3 && (v[i] == v[1] || v[i] == v[2])) continue;
+// An axis-aligned rectangle on the 1/16 grid with an axis-aligned texture mapping: its edges and
+// the texture co-ordinates along them (index 0 left or top, 1 right or bottom).
+struct RectangleCorners {
+  float left, right, top, bottom;
+  float edge_u[2], edge_v[2];
+};
+
+// Two triangles of a strip (the second takes the first's last two vertices and one more), the
+// way the device and the sprites draw a quad: its four corners are A, B, C and D.
+bool strip_rectangle(const Triangle& t1, const Triangle& t2, RectangleCorners& r) {
+  const Vertex &a = *t1.a, &b = *t1.b, &c = *t1.c, &d = *t2.c;
+  if (!((t2.a == t1.b && t2.b == t1.c) || (t2.a == t1.c && t2.b == t1.b)) || t2.c == t1.a) return false;
+  // B shares A's column and C its row, or the other way round.
+  const bool column = a.x == b.x;
+  const Vertex& across = column ? c : b;  // A's row
+  const Vertex& down = column ? b : c;    // A's column
+  if (across.y != a.y || down.x != a.x || d.x != across.x || d.y != down.y || a.x == d.x || a.y == d.y) return false;
+  if (down.u != a.u || d.u != across.u || across.v != a.v || d.v != down.v) return false;
+  if (!on_grid(a.x) || !on_grid(a.y) || !on_grid(d.x) || !on_grid(d.y)) return false;
+  const bool a_left = a.x < d.x, a_top = a.y < d.y;
+  r.left = a_left ? a.x : d.x, r.right = a_left ? d.x : a.x;
+  r.top = a_top ? a.y : d.y, r.bottom = a_top ? d.y : a.y;
+  r.edge_u[0] = a_left ? a.u : d.u, r.edge_u[1] = a_left ? d.u : a.u;
+  r.edge_v[0] = a_top ? a.v : d.v, r.edge_v[1] = a_top ? d.v : a.v;
+  return true;
+}
+
+// Any two triangles: each takes three corners of the rectangle and the corners they leave out
+// are opposite.
+bool any_rectangle(const Vertex* const v[6], RectangleCorners& r) {
+  for (int i = 0; i < 6; ++i)
     if (!on_grid(v[i]->x) || !on_grid(v[i]->y)) return false;
-  }
-  auto [left, right] = std::minmax({v[0]->x, v[1]->x, v[2]->x, v[3]->x, v[4]->x, v[5]->x});
-  auto [top, bottom] = std::minmax({v[0]->y, v[1]->y, v[2]->y, v[3]->y, v[4]->y, v[5]->y});
-  if (left == right || top == bottom) return false;
-  // Each triangle takes three corners; the corners they leave out must be opposite.
+  std::tie(r.left, r.right) = std::minmax({v[0]->x, v[1]->x, v[2]->x, v[3]->x, v[4]->x, v[5]->x});
+  std::tie(r.top, r.bottom) = std::minmax({v[0]->y, v[1]->y, v[2]->y, v[3]->y, v[4]->y, v[5]->y});
+  if (r.left == r.right || r.top == r.bottom) return false;
   int corners[2] = {0, 0};
-  float edge_u[2] = {0, 0}, edge_v[2] = {0, 0};
   bool seen_u[2] = {false, false}, seen_v[2] = {false, false};
   for (int i = 0; i < 6; ++i) {
-    if ((v[i]->x != left && v[i]->x != right) || (v[i]->y != top && v[i]->y != bottom)) return false;
-    const int side = v[i]->x == right, end = v[i]->y == bottom;
+    if ((v[i]->x != r.left && v[i]->x != r.right) || (v[i]->y != r.top && v[i]->y != r.bottom)) return false;
+    const int side = v[i]->x == r.right, end = v[i]->y == r.bottom;
     corners[i / 3] |= 1 << (side | end << 1);
-    if (seen_u[side] && edge_u[side] != v[i]->u) return false;
-    if (seen_v[end] && edge_v[end] != v[i]->v) return false;
-    edge_u[side] = v[i]->u, edge_v[end] = v[i]->v;
+    if (seen_u[side] && r.edge_u[side] != v[i]->u) return false;
+    if (seen_v[end] && r.edge_v[end] != v[i]->v) return false;
+    r.edge_u[side] = v[i]->u, r.edge_v[end] = v[i]->v;
     seen_u[side] = seen_v[end] = true;
   }
   int missing[2];
@@ -322,7 +347,21 @@ bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, con
     if (__builtin_popcount(corners[k]) != 3) return false;
     missing[k] = __builtin_ctz(~corners[k] & 15);
   }
-  if ((missing[0] ^ missing[1]) != 3) return false;
+  return (missing[0] ^ missing[1]) == 3;
+}
+
+// Draws the triangles as one rectangle when together they are exactly an axis-aligned rectangle
+// with an axis-aligned texture mapping (u follows x and v follows y alone): every pixel samples
+// the rectangle's one mapping, so no seam shows along the diagonal. Vertices lie on the 1/16
+// grid, so the edge tests are exact and the diagonal gives each of its pixels to one triangle.
+bool draw_rectangle(Surface& target, const Triangle& t1, const Triangle& t2, const DrawState& s, SpanFill& fill,
+                    Pixels pixels) {
+  const Vertex* v[6] = {t1.a, t1.b, t1.c, t2.a, t2.b, t2.c};
+  RectangleCorners r;
+  if (!strip_rectangle(t1, t2, r) && !any_rectangle(v, r)) return false;
+  const float left = r.left, right = r.right, top = r.top, bottom = r.bottom;
+  const float* edge_u = r.edge_u;
+  const float* edge_v = r.edge_v;
   const int tw = s.texture ? s.texture->width() : 1;
   const int th = s.texture ? s.texture->height() : 1;
   const QuadMap map{make_axis(double(edge_u[0]) * tw, double(edge_u[1]) * tw, left, right),

@@ -9,6 +9,8 @@ namespace winpixel {
 namespace {
 
 uint32_t modulate(uint32_t x, uint32_t y) {
+  if (y == 0xFFFFFFFFu) return x;  // white leaves the other as it is: (v x 255 + 127) / 255 = v
+  if (x == 0xFFFFFFFFu) return y;
   return modulate8(x >> 24, y >> 24) << 24 | modulate8((x >> 16) & 0xFF, (y >> 16) & 0xFF) << 16 |
          modulate8((x >> 8) & 0xFF, (y >> 8) & 0xFF) << 8 | modulate8(x & 0xFF, y & 0xFF);
 }
