@@ -580,6 +580,10 @@ TEST(Rows, GiveThePixelsOfThePerPixelRulesOverRandomDraws) {
     const Format target_format = targets[next(5)];
     Surface texture(1 + int(next(40)), 1 + int(next(20)), textures[next(5)]);
     scramble(texture, random.seed);
+    if (texture.format() == Format::A8R8G8B8 && next(2))  // colour-keyed: alphas 0 and 255 only
+      for (int y = 0; y < texture.height(); ++y)
+        for (int x = 0; x < texture.width(); ++x)
+          texture.set_raw(x, y, (texture.raw(x, y) & 0xFFFFFF) | (texture.raw(x, y) >> 31) * 0xFF000000u);
     Surface rows(48, 32, target_format);
     scramble(rows, random.seed + 1);
     Surface one_by_one = rows;
@@ -619,6 +623,42 @@ TEST(Rows, GiveThePixelsOfThePerPixelRulesOverRandomDraws) {
       for (int x = 0; x < rows.width(); ++x)
         ASSERT_EQ(rows.raw(x, y), one_by_one.raw(x, y)) << "draw " << draw << " at " << x << "," << y;
   }
+}
+
+// A colour-keyed picture is drawn by choosing pixels; once one of its texels is given another
+// alpha (through set_raw, or through a pointer kept from row() and touched() after), it blends.
+TEST(Rows, AKeyedPictureThatChangesBlendsAgain) {
+  Surface texture(8, 1, Format::A8R8G8B8);
+  for (int x = 0; x < 8; ++x) texture.set_raw(x, 0, (x % 2 ? 0xFF000000u : 0) | uint32_t(0x102030 * (x + 1)));
+  DrawState s;
+  s.texture = &texture;
+  s.blend = true;
+  s.src_blend = kBlendSrcAlpha;
+  s.dst_blend = kBlendInvSrcAlpha;
+  auto both_ways = [&](const char* when) {
+    Surface rows(8, 1, Format::X8R8G8B8), one_by_one(8, 1, Format::X8R8G8B8);
+    rows.clear(0xFF808080);
+    one_by_one.clear(0xFF808080);
+    Vertex q[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0}, {-0.5f, 0.5f, 0, 1, 0xFFFFFFFF, 0, 1},
+                   {7.5f, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0}, {7.5f, 0.5f, 0, 1, 0xFFFFFFFF, 1, 1}};
+    Triangle strip[2] = {{&q[0], &q[1], &q[2]}, {&q[1], &q[2], &q[3]}};
+    draw_triangles(rows, strip, 2, s);
+    draw_triangles(one_by_one, strip, 2, s, Pixels::kOneByOne);
+    EXPECT_EQ(row_values(rows, 0), row_values(one_by_one, 0)) << when;
+  };
+  both_ways("keyed");
+  EXPECT_TRUE(texture.only_clear_or_opaque());
+  texture.set_raw(2, 0, 0x80FFFFFF);
+  both_ways("after set_raw");
+  EXPECT_FALSE(texture.only_clear_or_opaque());
+  texture.set_raw(2, 0, 0);
+  EXPECT_TRUE(texture.only_clear_or_opaque());
+  uint32_t* kept = reinterpret_cast<uint32_t*>(texture.row(0));
+  EXPECT_TRUE(texture.only_clear_or_opaque());  // looked at again after row()
+  kept[5] = 0x40FF0000;
+  texture.touched();
+  both_ways("after a write through a kept pointer");
+  EXPECT_FALSE(texture.only_clear_or_opaque());
 }
 
 // Colour-keyed copies of random rectangles, partly outside either surface, against the plain

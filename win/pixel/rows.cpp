@@ -156,6 +156,23 @@ WIDER_PATHS void put_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* const*
   }
 }
 
+// Sixteen pixels at a time in the vector registers (short rows leave the vectoriser too little).
+inline void choose_row(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint32_t src_or,
+                       uint32_t dst_or) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Lanes a, b;
+    std::memcpy(&a, s + i, sizeof a);
+    std::memcpy(&b, d + i, sizeof b);
+    a |= src_or;
+    b |= dst_or;
+    const Lanes opaque = (a >> 24) != 0;
+    b = (a & opaque) | (b & ~opaque);
+    std::memcpy(d + i, &b, sizeof b);
+  }
+  for (; i < n; ++i) d[i] = (s[i] | src_or) >> 24 ? s[i] | src_or : d[i] | dst_or;
+}
+
 WIDER_PATHS void blend_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows,
                               uint32_t src_or, uint32_t dst_or) {
   for (int r = 0; r < rows; ++r, q += pitch) {
@@ -165,21 +182,16 @@ WIDER_PATHS void blend_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* cons
       for (int i = 0; i < n; ++i) d[i] = blend_src_alpha(s[i] | src_or, d[i] | dst_or);
       continue;
     }
-    // Sixteen pixels at a time in the vector registers (short rows leave the vectoriser too little).
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-      Lanes a, b;
-      std::memcpy(&a, s + i, sizeof a);
-      std::memcpy(&b, d + i, sizeof b);
-      a |= src_or;
-      b |= dst_or;
-      const Lanes opaque = (a >> 24) != 0;
-      b = (a & opaque) | (b & ~opaque);
-      std::memcpy(d + i, &b, sizeof b);
-    }
-    for (; i < n; ++i) d[i] = (s[i] | src_or) >> 24 ? s[i] | src_or : d[i] | dst_or;
+    choose_row(d, s, n, src_or, dst_or);
   }
 }
+
+WIDER_PATHS void choose_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows,
+                               uint32_t src_or, uint32_t dst_or) {
+  for (int r = 0; r < rows; ++r, q += pitch) choose_row(q, src[r], n, src_or, dst_or);
+}
+
+WIDER_PATHS bool mixes_alpha(const uint32_t* src, int n, uint32_t src_or) { return mixes(src, n, src_or); }
 
 WIDER_PATHS void blend_constant_rows32(uint32_t* q, ptrdiff_t pitch, int n, int rows, uint32_t src, uint32_t dst_or) {
   for (int r = 0; r < rows; ++r, q += pitch) {

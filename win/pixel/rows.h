@@ -29,6 +29,12 @@ inline uint32_t blend_src_alpha(uint32_t src, uint32_t dst) {
 void put_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows, uint32_t src_or);
 void blend_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows, uint32_t src_or,
                   uint32_t dst_or);
+// The same for sources known to hold only alphas of 0 and 255: each pixel is the source's or the
+// target's.
+void choose_rows32(uint32_t* q, ptrdiff_t pitch, const uint32_t* const* src, int n, int rows, uint32_t src_or,
+                   uint32_t dst_or);
+// True when some of the n pixels (or'ed with `src_or`) has an alpha other than 0 and 255.
+bool mixes_alpha(const uint32_t* src, int n, uint32_t src_or);
 void blend_constant_rows32(uint32_t* q, ptrdiff_t pitch, int n, int rows, uint32_t src, uint32_t dst_or);
 
 // 16-bit targets of a format (R5G6B5, A1R5G5B5 or X1R5G5B5): the target pixel read through its

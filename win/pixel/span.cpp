@@ -74,7 +74,9 @@ void SpanFill::emit(uint8_t* first, ptrdiff_t pitch, const Source* const* src, i
                   same_mask_);
   } else if constexpr (kWideTarget) {
     auto* q = reinterpret_cast<uint32_t*>(first);
-    if (kBlend)
+    if (kBlend && clear_or_opaque_)
+      choose_rows32(q, pitch / 4, src, n, count, source_or_, target_or_);
+    else if (kBlend)
       blend_rows32(q, pitch / 4, src, n, count, source_or_, target_or_);
     else
       put_rows32(q, pitch / 4, src, n, count, source_or_ | target_or_);
@@ -196,6 +198,7 @@ bool SpanFill::prepare(const Surface& target, const DrawState& s, uint32_t diffu
   address_v_ = s.address_v;
   texture_or_ = tex && tex->format() == Format::X8R8G8B8 ? 0xFF000000u : 0;
   source_or_ = texture_or_;
+  clear_or_opaque_ = false;
   texture_colors_ = tex && tex->bytes() == 2 ? decode_table(tex->format()) : nullptr;
   constant_ = stage_(0xFFFFFFFFu);
   constant_blend_ = s.blend;
@@ -211,6 +214,8 @@ bool SpanFill::prepare(const Surface& target, const DrawState& s, uint32_t diffu
   // A white diffuse modulated with the texture (or selected away) leaves the texel as it is.
   const bool itself = textured_ && s.color_op != kOpDisable && stage_(0x12345678u) == 0x12345678u &&
                       stage_(0xFEDCBA98u) == 0xFEDCBA98u;
+  // Texels drawn as they are from a colour-keyed picture need no blending, only a choice.
+  clear_or_opaque_ = itself && wide_texture && s.blend && tex->only_clear_or_opaque();
   loop_ = wide_target ? pick<true>(textured_, wide_texture, s.blend, itself)
                       : pick<false>(textured_, wide_texture, s.blend, itself);
   return true;

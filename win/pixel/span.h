@@ -76,6 +76,7 @@ class SpanFill {
   SpanFill colour_fill() const {
     SpanFill f = *this;
     f.source_or_ = 0;
+    f.clear_or_opaque_ = false;
     return f;
   }
   // The raw texels of pixels 0 to n - 1 of a span: a pointer into the texture row when the span
@@ -93,6 +94,7 @@ class SpanFill {
   int tw_ = 1, th_ = 1, address_u_ = kAddressWrap, address_v_ = kAddressWrap;
   uint32_t texture_or_ = 0;                   // the alpha of X8R8G8B8 texels
   uint32_t source_or_ = 0;                    // and of the colours that emit draws
+  bool clear_or_opaque_ = false;              // texels drawn as they are hold only alphas 0 and 255
   const uint32_t* texture_colors_ = nullptr;  // 16-bit texels as ARGB
   uint32_t constant_ = 0;                     // the stage's result when no texel is read
   uint16_t constant16_ = 0;                   // and as a pixel of a 16-bit target

@@ -22,6 +22,19 @@ Surface::Surface(int width, int height, Format format)
 
 void Surface::clear(uint32_t raw_value) { fill(*this, bounds(), raw_value); }
 
+bool Surface::only_clear_or_opaque() const {
+  // Sprite sheets are small; a large picture is cheaper to test row by row as it is drawn.
+  constexpr int64_t kLargest = 512 * 512;
+  if (format_ != Format::A8R8G8B8 || int64_t(width_) * height_ > kLargest) return false;
+  if (alpha_ == Alpha::kUnknown) {
+    bool mixed = false;
+    for (int y = 0; y < height_ && !mixed; ++y)
+      mixed = mixes_alpha(reinterpret_cast<const uint32_t*>(row(y)), width_, 0);
+    alpha_ = mixed ? Alpha::kMixed : Alpha::kClearOrOpaque;
+  }
+  return alpha_ == Alpha::kClearOrOpaque;
+}
+
 void fill(Surface& target, const Rect& rect, uint32_t raw_value) {
   Rect r = intersect(rect, target.bounds());
   if (r.empty()) return;
