@@ -6,6 +6,8 @@
 namespace winpixel {
 namespace {
 
+// Built for the baseline (SSE2) and for 256- and 512-bit vectors; the loader picks the version the
+// processor runs.
 #define WIDER_PATHS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 
 // The 8-bit ARGB colour of a 16-bit pixel (bit replication, alpha 255 without an alpha bit) and
