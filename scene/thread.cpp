@@ -54,14 +54,20 @@ bool Thread::IsRunning() const {
 
 bool Thread::Suspend() {
   if (!IsRunning() || GetCurrentThreadId() == m_dwThreadId) return true;
-  ResetEvent(m_hReleased);
-  m_bHoldAsked = true;
   // The thread may be sending the main thread a message: keep serving sends while waiting.
   MSG msg;
-  while (!m_bHeld && IsRunning()) {
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    Sleep(1);
-  }
+  auto waitWhile = [&](bool bHeld) {
+    while (m_bHeld == bHeld && IsRunning()) {
+      PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      Sleep(1);
+    }
+  };
+  // Released a moment ago, the thread may not have left that hold yet: its flag would answer
+  // this one while it runs on.
+  if (!m_bHoldAsked) waitWhile(true);
+  ResetEvent(m_hReleased);
+  m_bHoldAsked = true;
+  waitWhile(false);
   return true;
 }
 

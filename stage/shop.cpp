@@ -50,7 +50,6 @@ void Shop::SetGoods(const Vector<ItemSlot>& vGoods) {
 }
 
 int Shop::Run() {
-  if (m_nState < 0 || m_nState >= STATE_COUNT) m_nState = STATE_START;
   return (this->*m_pfnState[m_nState])();
 }
 

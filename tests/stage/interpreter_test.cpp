@@ -132,6 +132,8 @@ TEST_F(InterpreterTest, NumbersOutsideTheirListsAreRefusedAndThePageGoesOn) {
   AddAct(page, CMD_ITEM, {1, 1}).m_nValParam[0] = 40;
   AddAct(page, CMD_PARTY, {1, 1}).m_nValParam[0] = -1;
   AddAct(page, CMD_RECRUIT, {1, 1}).m_nValParam[0] = 77;
+  AddAct(page, CMD_NONE).m_nKind = EVENT_COMMAND_COUNT + 3;  // a kind the vocabulary lacks
+  AddAct(page, CMD_NONE);
   AddAct(page, CMD_MONEY, {9});
   EXPECT_EQ(RunPage(), OUTCOME_NONE);
   EXPECT_EQ(Progress.m_nMoney, 9);
