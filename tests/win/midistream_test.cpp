@@ -185,7 +185,10 @@ TEST_F(MidiStreamTest, StreamsShareOneSoundFontOpenQuicklyAndCloseWithoutSilenci
     EXPECT_EQ(midiStreamClose(other), MMSYSERR_NOERROR);
   }
   std::sort(opens.begin(), opens.end());
-  EXPECT_LT(opens[2], 5.0) << "median open in ms";
+  // Reading the SoundFont costs 80 ms or more even optimised; an open without it takes well under
+  // a millisecond there (the benchmark shows it), and the margin is for sanitizer builds on a busy
+  // machine.
+  EXPECT_LT(opens[2], 50.0) << "median open in ms";
   EXPECT_GT(Peak(wincontrol::mix_sound(4410)), 1000);
   midiOutShortMsg(Out(), 0x00003C80);
 }
