@@ -12,6 +12,7 @@
 #include "app/scenetable.h"
 #include "app/settings.h"
 #include "app/wndproc.h"
+#include "battle/battle.h"
 #include "battle/battledraw.h"
 #include "data/eventdata.h"
 #include "data/gamedata.h"
@@ -372,6 +373,7 @@ bool InitGame(int nCmdShow) {
 void UnInitGame() {
   if (DDStarted && GameFont[0].m_lpFastFont_FullAdd) ReportLog("Font16 : %d", GameFont[0].m_lpFastFont_FullAdd->nCount);
   timeEndPeriod(1);
+  if (SceneMgr.m_pBattle) SceneMgr.m_pBattle->ReleaseActionSound();
   DSUnInit();
   GameBgm.Release();
   SceneMgr.DeleteScenes();

@@ -60,8 +60,9 @@ IniLine ReadIniLine(FILE* fp, int32_t* pSettings, Vector<IniKeyEntry>& vKeys) {
     value.Add(c);
   }
   ApplyIniValue(key.Text(), value.Text(), pSettings, vKeys);
-  // The end of the file right after a value is met again, as a failure, by the next line.
-  return c == 0 ? INI_END : INI_LINE;
+  // The byte that ended the value is spent: a NUL there ends no reading, and the end of the file
+  // is met again, as a failure, by the next line.
+  return INI_LINE;
 }
 
 }  // namespace

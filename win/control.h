@@ -81,7 +81,8 @@ void reset();
 // (video memory is full: surfaces that may go to system memory do); "GetAttachedSurface";
 // "CreatePalette"; "SetPalette"; "CreateClipper"; "SetHWnd"; "SetClipper"; "Lock";
 // "DirectDraw.SurfaceLost" (the next IsLost, Blt, BltFast, Flip or Lock finds every
-// video-memory surface of the DirectDraw object lost, its pixels gone).
+// video-memory surface of the DirectDraw object lost, its pixels gone); "Restore.WrongMode" (that
+// Restore answers that the surface was made in another display mode; it stays lost).
 // KORV_HEADLESS=1, KORV_DESKTOP_BPP=16 from the environment; KORV_SAVE_FRAMES=120:a.png,300:b.bmp
 // writes presented frames 120 and 300 (counted from 1) to those files.
 struct Frame {

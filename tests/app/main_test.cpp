@@ -1,12 +1,23 @@
-// The start-up tables (display values, accepted colour depths) and the palette-number shift of
-// the enemies' map-character sheet on every back end and depth.
+// The start-up tables (display values, accepted colour depths), the palette-number shift of the
+// enemies' map-character sheet on every back end and depth, and what the release at shut-down
+// gives up.
 #include "app/main.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "app/scenetable.h"
+#include "battle/battle.h"
+#include "control.h"
+#include "data/database.h"
 #include "platform/dd_fixture.h"
+#include "platform/sound.h"
+#include "scene/globals.h"
+#include "app/smallgame.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -111,5 +122,37 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, ShiftPaletteTest,
                          ::testing::Values(std::make_tuple(false, 8), std::make_tuple(false, 16),
                                            std::make_tuple(false, 32), std::make_tuple(true, 16),
                                            std::make_tuple(true, 32)));
+
+class UnInitGameTest : public TempDirTest {
+ protected:
+  void TearDown() override {
+    wincontrol::set_sound_manual(false);
+    SkillList.clear();
+    TempDirTest::TearDown();
+  }
+  static bool Silent(const std::vector<int16_t>& mixed) {
+    return std::all_of(mixed.begin(), mixed.end(), [](int16_t s) { return s == 0; });
+  }
+};
+
+// A battle still open at shut-down (ESC in the middle of a fight) gives its action sound up while
+// DirectSound is there to release it, so the sound does not play on past the release.
+TEST_F(UnInitGameTest, ReleasesTheOpenBattlesActionSoundBeforeDirectSound) {
+  smallgame::Write();
+  wincontrol::set_sound_manual(true);
+  ASSERT_TRUE(DSInit(nullptr, 22050, 8, 1));
+  SkillList.resize(2);
+  SkillList.At(1).m_strSound = SystemSoundFiles[SE_DECIDE];
+  SceneMgr = SceneManager{};
+  SceneMgr.m_pOps = GameSceneOps;
+  ASSERT_TRUE(GameSceneOps[SCENE_BATTLE].Create(SceneMgr));
+  SceneMgr.m_pBattle->m_nActionType = ACTION_SKILL;
+  SceneMgr.m_pBattle->m_nSkill = 1;
+  SceneMgr.m_pBattle->PlayActionSound();
+  ASSERT_FALSE(Silent(wincontrol::mix_sound(200)));
+  UnInitGame();
+  EXPECT_EQ(SceneMgr.m_pBattle, nullptr);
+  EXPECT_TRUE(Silent(wincontrol::mix_sound(2000)));
+}
 
 }  // namespace

@@ -132,3 +132,28 @@ TEST_F(TitleTest, QuitAsksTheWindowToClose) {
   EXPECT_TRUE(CloseAsked());
   EXPECT_EQ(SceneMgr.m_nScene, SCENE_TITLE);
 }
+
+// The fades go at the frame rate's step, 10 at 60 frames a second, 20 at 30 and 5 at 120, so
+// that they take the same time at every rate: the fade-in up to the menu, and the fade-out of a
+// new game up to the camp.
+TEST_F(TitleTest, FadesGoAtTheFrameRatesStep) {
+  struct Case {
+    int nRate, nFadeStep, nFrames;
+  } cases[] = {{60, 10, 10}, {30, 20, 6}, {120, 5, 19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nRate);
+    SceneMgr.DeleteScenes();
+    SetScenes(kOuterOps, SCENE_TITLE);
+    SceneMgr.SetFrameRate(c.nRate);
+    EXPECT_EQ(SceneMgr.m_nFadeStep, c.nFadeStep);
+    int nIn = 0;
+    for (; nIn < 60 && !(SceneMgr.m_pTitle && SceneMgr.m_pTitle->m_nPhase == 1); ++nIn) Frames(1);
+    EXPECT_EQ(nIn, c.nFrames);
+    wincontrol::script_key(wincontrol::presented_frames(), 'Z', true);
+    Frames(1);  // new game is chosen: the fade-out starts on the next frame
+    wincontrol::script_key(wincontrol::presented_frames(), 'Z', false);
+    int nOut = 0;
+    for (; nOut < 60 && SceneMgr.m_nScene == SCENE_TITLE; ++nOut) Frames(1);
+    EXPECT_EQ(nOut, c.nFrames);
+  }
+}

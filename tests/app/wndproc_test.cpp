@@ -11,13 +11,16 @@
 
 #include "app/globals.h"
 #include "app/program_run.h"
+#include "app/scenetable.h"
 #include "app/settings.h"
+#include "battle/battle.h"
 #include "control.h"
 #include "data/database.h"
 #include "data/progress.h"
 #include "platform/window.h"
 #include "scene/scene.h"
 #include "scene/thread.h"
+#include "stage/stage.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -159,6 +162,37 @@ TEST_F(WndProcTest, TestKeysChangeGameDataOnlyWhileTheGameThreadsAreHeld) {
   EXPECT_EQ(Progress.m_nMoney, 4000);
   EXPECT_GT(g_nFrames.load(), 0);
   EXPECT_EQ(g_nTorn.load(), 0);
+}
+
+// With the program's own stage and battle objects: during a battle F6 touches only the battle's
+// party-side unit and F7 does nothing; on the stage alone F7 sends it to its clear phase.
+TEST_F(WndProcTest, BattleAndStageKeysActOnTheRunningScenes) {
+  SceneMgr.m_pOps = GameSceneOps;
+  ASSERT_TRUE(GameSceneOps[SCENE_STAGE].Create(SceneMgr));
+  ASSERT_TRUE(GameSceneOps[SCENE_BATTLE].Create(SceneMgr));
+  SceneMgr.m_nScene = SCENE_BATTLE;
+  PartyPool[0] = Character();
+  BattleChara& unit = SceneMgr.m_pBattle->m_charaFriend;
+  unit.m_stats[STAT_HP].m_nBase = 40;
+  unit.m_stats[STAT_HP].m_nCurrent = 3;
+  unit.m_stats[STAT_SP].m_nBase = 9;
+  unit.m_stats[STAT_SP].m_nCurrent = 1;
+  SceneMgr.m_pStage->m_nPhase = 5;
+  SceneMgr.m_pStage->m_nStep = 2;
+  Key(VK_F6);
+  Key(VK_F7);
+  EXPECT_EQ(unit.Current(STAT_HP), 40);
+  EXPECT_EQ(unit.Current(STAT_SP), 9);
+  EXPECT_EQ(PartyPool[0].m_Stat[STAT_HP].m_nCurrent, 0);
+  EXPECT_EQ(SceneMgr.m_pStage->m_nPhase, 5);
+  EXPECT_EQ(SceneMgr.m_pStage->m_nStep, 2);
+  GameSceneOps[SCENE_BATTLE].Delete(SceneMgr);
+  SceneMgr.m_nScene = SCENE_STAGE;
+  Key(VK_F7);
+  EXPECT_EQ(SceneMgr.m_pStage->m_nPhase, PHASE_STAGE_CLEAR);
+  EXPECT_EQ(SceneMgr.m_pStage->m_nStep, 0);
+  SceneMgr.DeleteScenes();
+  SceneMgr.m_pOps = nullptr;
 }
 
 // Once a failure has been told, every later end notice says failure; each carries the window.
