@@ -219,6 +219,9 @@ void StageScene::PhaseViewMap() {
     m_nStep = 1;
   }
   if (m_nStep == 2) {
+    // The view draws only its windows; the field beneath is drawn afresh, as every frame is.
+    DrawMap();
+    DrawUnits();
     ShowUnitStatusView(m_pSelect);
     if (pad.m_wButton & 2) {
       PlaySe(SE_CANCEL);

@@ -9,6 +9,7 @@
 #include "battle/battle.h"
 #include "battle/battledraw.h"
 #include "data/worldmapdata.h"
+#include "platform/dddraw.h"
 #include "platform/font.h"
 #include "platform/sound.h"
 #include "platform/textutil.h"
@@ -700,6 +701,23 @@ TEST_F(StageSceneTest, StageClearPaysTheRewardAndGameOverCloses) {
   EXPECT_FALSE(ClosePosted()) << "the first press only stops the wave";
   Confirm();
   EXPECT_TRUE(ClosePosted());
+}
+
+TEST_F(StageSceneTest, TheMapViewsStatusIsDrawnOverTheMap) {
+  StageMap({"a.A", "...", "..."});
+  FramesUntilPhase(PHASE_PLACE_MENU);
+  StageScene& s = Stage();
+  ASSERT_EQ(s.PlaceOnStartCell(&PartyPool[0], 2, 0), 1);
+  for (int i = 0; i < 3; i++) Tap(VK_DOWN);
+  Confirm();  // マップをみる
+  ASSERT_EQ(s.m_nPhase, PHASE_VIEW_MAP);
+  s.SetCursorCell(2, 0);
+  Confirm();
+  ASSERT_EQ(s.m_nStep, 2);
+  // Whatever the last frame left must not show through beside the windows.
+  DDClearSurface(&BackBuffer, 5);
+  Frames(1);
+  EXPECT_EQ(PaletteNumberAt(8, 300), 16) << "the space beside the map is filled again";
 }
 
 TEST_F(StageSceneTest, AnEmptyUnitMenuRefuses) {
