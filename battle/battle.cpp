@@ -37,8 +37,10 @@ BattleScene::BattleScene()
 BattleScene::~BattleScene() {
   // Surface 8 shares the plain sheet's texture with Direct3D; its release frees only its own part.
   for (int n : kBattleSurfaces) DDReleaseSurface(&GameSurface[n]);
-  DSReleaseBufferGrope(&m_ActionSound);
+  ReleaseActionSound();
 }
+
+void BattleScene::ReleaseActionSound() { DSReleaseBufferGrope(&m_ActionSound); }
 
 void BattleScene::Update() { UpdateScene(*this, 3); }
 

@@ -95,6 +95,8 @@ class BattleScene : public SceneBase, public BattleAi {
   bool DrawEffect();
   bool DrawDamageNumbers();
   void PlayActionSound();
+  // Shut-down gives the action sound up before DirectSound ends, which this scene outlives.
+  void ReleaseActionSound();
   void LoadBattleBack() override;
 
   int m_nPhase = -1;

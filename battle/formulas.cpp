@@ -56,10 +56,14 @@ int BattleChara::SpeedRate(int nOtherSpeed) const {
   return Truncate(static_cast<double>(b) / (b + x) * 200.0);
 }
 
-int AttributeRate(const BattleChara& target, int nValue, int nAttribute) {
+int ClassAttributeRate(int nClass, int nValue, int nAttribute) {
   if (nAttribute == 0) return nValue;
-  const int nRate = ClassList.At(target.m_nClass).m_vAttributeRate.At(nAttribute);
+  const int nRate = ClassList.At(nClass).m_vAttributeRate.At(nAttribute);
   return static_cast<int>(static_cast<int64_t>(nValue) * nRate / 100);
+}
+
+int AttributeRate(const BattleChara& target, int nValue, int nAttribute) {
+  return ClassAttributeRate(target.m_nClass, nValue, nAttribute);
 }
 
 int ClampDamage(const BattleChara& target, int nDamage, int nAttribute) {

@@ -22,6 +22,9 @@ int PercentOf(int a, int p);
 int CalcDamage(int nAttack, int nDefence, int nPower, int nFixed);
 int CalcHeal(int nMagic, int nPower, int nFixed);
 
+// The value scaled by the rate that the class takes of the attribute (0: none); also for a unit
+// on the map, which has no battle unit.
+int ClassAttributeRate(int nClass, int nValue, int nAttribute);
 // The value scaled by the rate that the target's class takes of the attribute (0: none).
 int AttributeRate(const BattleChara& target, int nValue, int nAttribute);
 // Damage after the target's guard and its attribute rate, within 0..999.

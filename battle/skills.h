@@ -6,6 +6,7 @@
 #include "battle/formulas.h"
 #include "battle/turns.h"
 #include "data/database.h"
+#include "scene/globals.h"
 
 // Actions of a turn.
 enum { ACTION_ATTACK, ACTION_SKILL, ACTION_QUICK, ACTION_ITEM };

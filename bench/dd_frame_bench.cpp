@@ -1,12 +1,13 @@
 // One busy frame of the graphics layer: 600 colour-keyed 32 x 32 sprites drawn through one sprite
 // batch onto the back buffer, then one step of a full-screen fade, on each back end and depth.
-// Measured against the frame budget of 3 ms on one core (a 60 Hz frame is 16.7 ms); the present
-// is left out (it belongs to the stand-in's host and is measured there).
+// Measured against one memcpy of a 640 x 480 x 32-bit frame in the same run (the counter
+// x_frame_copy); the present is left out (it belongs to the stand-in's host and is measured there).
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
 
 #include "control.h"
+#include "frame_copy.h"
 #include "platform/dddraw.h"
 #include "platform/ddeffect.h"
 #include "platform/ddinit.h"
@@ -43,6 +44,7 @@ void BM_SpriteFrameWithFade(benchmark::State& state) {
   DDCreateSurface(sheet, 256, 32, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0);
   for (int cell = 0; cell < 8; ++cell) DDFillRect(sheet, cell * 32 + 4, 4, 24, 24, DWORD(10 + cell));
   PALETTEENTRY working[256];
+  const benchbase::RunClock clock;
   for (auto _ : state) {
     DDBeginSpriteBatch(0);
     for (int i = 0; i < 600; ++i)
@@ -51,6 +53,7 @@ void BM_SpriteFrameWithFade(benchmark::State& state) {
     DDFadeOut(working, 0, 255, 0, 0, 0, 10, DDPalette, false);
     DDEndScene();
   }
+  benchbase::ReportAgainstFrameCopy(state, clock);
   DDUnInit();
 }
 BENCHMARK(BM_SpriteFrameWithFade)

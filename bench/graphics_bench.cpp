@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control.h"
+#include "frame_copy.h"
 
 namespace {
 
@@ -62,7 +63,9 @@ BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
 void BM_Direct3DPresent(benchmark::State& state) {
   Device d;
   d.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+  const benchbase::RunClock clock;
   for (auto _ : state) d.device->Present(nullptr, nullptr, nullptr, nullptr);
+  benchbase::ReportAgainstFrameCopy(state, clock);
 }
 BENCHMARK(BM_Direct3DPresent)->Unit(benchmark::kMicrosecond);
 
@@ -109,7 +112,9 @@ void BM_FullScreenAlphaQuad(benchmark::State& state) {
   d.device->SetStreamSource(0, vb, 0, sizeof(V));
   d.device->SetFVF(kFvf);
   d.device->BeginScene();
+  const benchbase::RunClock clock;
   for (auto _ : state) d.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  benchbase::ReportAgainstFrameCopy(state, clock);
   d.device->EndScene();
   vb->Release();
   texture->Release();
@@ -137,7 +142,9 @@ void BM_DirectDrawWindowPresent(benchmark::State& state) {
   POINT origin{0, 0};
   ClientToScreen(bench_window(), &origin);
   RECT screen{origin.x, origin.y, origin.x + kWidth, origin.y + kHeight};
+  const benchbase::RunClock clock;
   for (auto _ : state) primary->Blt(&screen, back, nullptr, DDBLT_WAIT, nullptr);
+  benchbase::ReportAgainstFrameCopy(state, clock);
   back->Release();
   primary->Release();
   dd->Release();

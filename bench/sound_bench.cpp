@@ -8,11 +8,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <vox.h>
 
 #include "control.h"
 #include "platform/midi.h"
@@ -124,6 +127,33 @@ void MixPlaying(benchmark::State& state, bool music, bool effects) {
   wincontrol::set_sound_manual(false);
 }
 
+// Four effects at 22,050 Hz and ten seconds of Ogg Vorbis music at 48,000 Hz, all resampled.
+void BM_MixOggAndFourEffects(benchmark::State& state) {
+  Folder folder;
+  std::string data;
+  for (int i = 0; i < 480000; ++i) {
+    const double t = i / 48000.0;
+    const int16_t v = static_cast<int16_t>(6000 * (std::sin(2 * M_PI * 220 * t) + std::sin(2 * M_PI * 3300 * t)));
+    data += Le(static_cast<uint16_t>(v), 2) + Le(static_cast<uint16_t>(v), 2);
+  }
+  std::string fmt = "fmt " + Le(16, 4) + Le(1, 2) + Le(2, 2) + Le(48000, 4) + Le(192000, 4) + Le(4, 2) + Le(16, 2);
+  std::string body = "WAVE" + fmt + "data" + Le(static_cast<uint32_t>(data.size()), 4) + data;
+  folder.Write("music.wav", "RIFF" + Le(static_cast<uint32_t>(body.size()), 4) + body);
+  if (std::system("oggenc -Q -o music.ogg music.wav") != 0) {
+    state.SkipWithError("oggenc failed");
+    return;
+  }
+  HMODULE vox_dll = LoadLibraryA("Vox.dll");
+  Vox* vox = reinterpret_cast<CREATEVOX>(reinterpret_cast<void (*)()>(GetProcAddress(vox_dll, "CreateVox")))();
+  vox->Load("music.ogg");
+  vox->SetLoop(1000);
+  vox->Play();
+  MixPlaying(state, false, true);
+  vox->Delete();
+  FreeLibrary(vox_dll);
+}
+BENCHMARK(BM_MixOggAndFourEffects)->MinTime(3.0);
+
 void BM_MixMusicAndFourEffects(benchmark::State& state) { MixPlaying(state, true, true); }
 BENCHMARK(BM_MixMusicAndFourEffects)->MinTime(3.0);
 
@@ -132,5 +162,23 @@ BENCHMARK(BM_MixMusic)->MinTime(3.0);
 
 void BM_MixFourEffects(benchmark::State& state) { MixPlaying(state, false, true); }
 BENCHMARK(BM_MixFourEffects);
+
+// Opening and closing a MIDI stream, as every change of music does, against the real time it
+// holds up the main thread (the first open of the process is not counted).
+void BM_OpenMidiStream(benchmark::State& state) {
+  UINT device = MIDI_MAPPER;
+  HMIDISTRM first = nullptr;
+  if (midiStreamOpen(&first, &device, 1, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+    state.SkipWithError("no MIDI stream");
+    return;
+  }
+  midiStreamClose(first);
+  for (auto _ : state) {
+    HMIDISTRM stream = nullptr;
+    midiStreamOpen(&stream, &device, 1, 0, 0, CALLBACK_NULL);
+    midiStreamClose(stream);
+  }
+}
+BENCHMARK(BM_OpenMidiStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

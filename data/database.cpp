@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/log.h"
+
 Vector<LandData> LandList;
 Vector<SkillData> SkillList;
 Vector<ItemData> ItemList;
@@ -72,6 +74,11 @@ void ClassData::Read(RecordFile* fp) {
   SerialRecord::Read(fp);
   ReadIntList(fp, m_vAptitude);
   ReadIntList(fp, m_vAttributeRate);
+  // Every character of the class keeps growth lists as long as its maximum level.
+  if (m_nMaxLevel > MAX_CLASS_LEVEL) {
+    ReportLog("%s の最大レベル %d を %d にしました", m_strName.c_str(), m_nMaxLevel, MAX_CLASS_LEVEL);
+    m_nMaxLevel = MAX_CLASS_LEVEL;
+  }
   FixIndices();
 }
 

@@ -33,6 +33,9 @@ class LandData : public RecordOf<LandData> {
   std::string m_strBack;
 };
 
+// The highest maximum level a class may have; no authored game comes near it.
+constexpr int MAX_CLASS_LEVEL = 9999;
+
 class ClassData : public RecordOf<ClassData> {
  public:
   ClassData();

@@ -42,7 +42,9 @@ bool WriteSaveFile(const char* lpPath, ProgressData& progress, Vector<FriendData
   if (!fp) return false;
   progress.Write(fp);
   WriteRecordList(fp, party);
-  if (!CloseFile(fp) || !MoveFileExA(szTemp, lpPath, MOVEFILE_REPLACE_EXISTING)) {
+  // The new save is on the device before it replaces the old one, and the replacing is on the
+  // device before the save is reported done, so a power cut leaves one whole save or the other.
+  if (!CloseFile(fp, true) || !MoveFileExA(szTemp, lpPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileA(szTemp);
     return false;
   }

@@ -31,8 +31,9 @@ bool LoadGame(int nSlot);
 void ScanSaveSlots(Vector<SaveSlot>& list);
 void DrawSaveList(SURFACEDATA* lpDest, int x, int y, Vector<SaveSlot>& list, int nFirst, int nRows);
 
-// A save file by path. Writing goes through a temporary file in the same folder that replaces
-// the old file only once it is written and closed. Reading commits only a whole save, with the
+// A save file by path. Writing goes through a temporary file in the same folder ("<path>.tmp",
+// so an interrupted save's leftover is taken up by the next save of the slot) that replaces the
+// old file only once it is written, flushed to the device and closed. Reading commits only a whole save, with the
 // party brought to its 64 slots.
 bool WriteSaveFile(const char* lpPath, ProgressData& progress, Vector<FriendData>& party);
 bool ReadSaveFile(const char* lpPath, ProgressData& progress, Vector<FriendData>& party);

@@ -93,10 +93,11 @@ void RecordFile::WriteString(const std::string& str) {
   WriteBytes(str.c_str(), nLength + 1);
 }
 
-bool RecordFile::Close() {
+bool RecordFile::Close(bool bToDevice) {
   if (!m_fp) return !m_bFailed;
   // A buffered write that failed may only show in the stream's error state.
   if (fflush(m_fp) != 0 || ferror(m_fp)) m_bFailed = true;
+  if (bToDevice && !m_bFailed && _commit(_fileno(m_fp)) != 0) m_bFailed = true;
   if (fclose(m_fp) != 0) m_bFailed = true;
   m_fp = nullptr;
   return !m_bFailed;
@@ -149,9 +150,9 @@ RecordFile* OpenWrite(const char* lpPath) {
   return file;
 }
 
-bool CloseFile(RecordFile* fp) {
+bool CloseFile(RecordFile* fp, bool bToDevice) {
   if (!fp) return false;
-  const bool bOk = fp->Close();
+  const bool bOk = fp->Close(bToDevice);
   delete fp;
   return bOk;
 }
@@ -310,6 +311,13 @@ void SerialRecord::StripCR() {
 Declarations SerialRecord::Declared() {
   Declaring decl(*this, nDataVersion);
   return {decl.Members(), decl.Strings()};
+}
+
+size_t SerialRecord::MinFileBytes() {
+  Declaring decl(*this, nFileVersion);
+  size_t nBytes = 2 * sizeof(int) + decl.Strings().size() * sizeof(int);
+  for (const MemberDesc& desc : decl.Members()) ForEachSpan(desc, [&nBytes](const void*, size_t n) { nBytes += n; });
+  return nBytes;
 }
 
 bool SerialRecord::LoadInto(const char* lpPath, bool bStrip) {

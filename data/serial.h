@@ -39,8 +39,9 @@ class RecordFile {
   size_t BytesLeft() const { return m_strBytes.size() - m_nPos; }
   bool Failed() const { return m_bFailed; }
   void Fail() { m_bFailed = true; }
-  // Closes a file being written; false when any write or the close failed.
-  bool Close();
+  // Closes a file being written, first flushing it to the device when asked; false when any
+  // write, the flush or the close failed.
+  bool Close(bool bToDevice = false);
 
  private:
   RecordFile() = default;
@@ -54,8 +55,9 @@ class RecordFile {
 RecordFile* OpenRead(const char* lpPath);
 // Creates or empties a file for writing and writes the version word 520.
 RecordFile* OpenWrite(const char* lpPath);
-// Closes the file when there is one; false when writing it failed.
-bool CloseFile(RecordFile* fp);
+// Closes the file when there is one (a file being written flushed to the device first when
+// asked); false when writing it failed.
+bool CloseFile(RecordFile* fp, bool bToDevice = false);
 
 // Opens a file, lets `read` take what it holds and closes it; true when the file opened and held
 // all that was read.
@@ -119,6 +121,9 @@ class SerialRecord {
 
   // The declarations of the current version, for inspecting a record as it is stored.
   Declarations Declared();
+  // The fewest bytes the record's block takes in a file of the version being read: its declared
+  // members, both counts and the length word of each declared string.
+  size_t MinFileBytes();
 
  protected:
   void ClearMembers();
@@ -156,15 +161,27 @@ class RecordOf : public Base {
   }
 };
 
-// Every block needs at least its two counts.
-constexpr size_t MIN_BLOCK_BYTES = 8;
+// The smallest block a record of the class takes in a file of the version being read. Members
+// are declared by version alone, so one answer serves every list of the file.
+template <class T>
+size_t MinRecordBytes() {
+  thread_local int nVersion = -1;
+  thread_local size_t nBytes = 0;
+  if (nVersion != nFileVersion) {
+    nBytes = T().MinFileBytes();
+    nVersion = nFileVersion;
+  }
+  return nBytes;
+}
 
-// A counted list of records: emptied, made count new elements long, each reading itself.
+// A counted list of records: emptied, made count new elements long, each reading itself. The
+// count is bounded by the smallest block an element can take, so that a damaged count cannot
+// make a list many times the size of the file.
 template <class T>
 void ReadRecordList(RecordFile* fp, Vector<T>& list) {
   int nCount = 0;
   list.clear();
-  if (!fp->ReadCount(nCount, MIN_BLOCK_BYTES)) return;
+  if (!fp->ReadCount(nCount, MinRecordBytes<T>())) return;
   list.resize(nCount);
   for (T& rec : list) {
     if (fp->Failed()) return;

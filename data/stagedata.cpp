@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "platform/cursor.h"
 #include "platform/ddsurface.h"
+#include "platform/textutil.h"
 
 const char* const PosSpecKindNames[POSSPEC_KIND_COUNT + 1] = {"未指定", "リーダー", "敵", "位置グループ", "座標", ""};
 

@@ -141,6 +141,7 @@ bool OggPlayer::CreateSlots(int nSlots) {
 
 bool OggPlayer::Play(int nSlot, const BgmFile* pRow, int nLoop, int nVolume) {
   if (!pRow || !pRow->szPath[0] || nSlot < 0 || nSlot >= m_nSlots || !m_lpVox[nSlot]) return false;
+  if (!CheckGamePath(pRow->szPath)) return false;
   Stop();
   Vox* pVox = m_lpVox[nSlot];
   pVox->Unload();
@@ -211,7 +212,7 @@ void GgsPlayer::Stop(int nPause) {
 
 bool GgsPlayer::Play(int nSlot, const char* lpPath, int nLoop, int nVolume) {
   Stop(1);
-  if (!HasExt(lpPath, "mid") || GGS4AddListFromFileA(lpPath, 0, nSlot) != 0) return false;
+  if (!HasExt(lpPath, "mid") || !CheckGamePath(lpPath) || GGS4AddListFromFileA(lpPath, 0, nSlot) != 0) return false;
   m_nVolume = static_cast<int>(nVolume * 1.27) - 127;
   GGS4SetMasterVolume(m_nVolume);
   GGS4Play(nLoop ? 1 : 0, nSlot, 0, 0, 0);

@@ -89,7 +89,9 @@ bool DDRestore() {
     return true;
   }
   if (!PrimarySD.lpDDS || !IsLost(PrimarySD.lpDDS->lpSurface)) return true;
-  PrimarySD.lpDDS->lpSurface->Restore();
+  // A primary made in another display mode can never come back, so the frame fails and the game
+  // ends instead of drawing into a lost screen for good.
+  if (PrimarySD.lpDDS->lpSurface->Restore() == DDERR_WRONGMODE) return false;
   if (BackBuffer.lpDDS && IsLost(BackBuffer.lpDDS->lpSurface)) BackBuffer.lpDDS->lpSurface->Restore();
   for (int i = 0; DDSurfaces && i < DDSurfaceCount; ++i) {
     SURFACEDATA* lpSD = &DDSurfaces[i];

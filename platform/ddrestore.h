@@ -15,5 +15,6 @@ void DDSetFontRecovery(const DDFontRecovery& recovery);
 // Direct3D, on message 1124: true when the device was reset and the surfaces made again, or when
 // Direct3D is not running.
 bool DDRestoreSurface();
-// DirectDraw, at the start of every frame; always true.
+// DirectDraw, at the start of every frame; false only when the primary surface was made in
+// another display mode and can never be restored.
 bool DDRestore();

@@ -22,10 +22,7 @@ namespace {
 class DibFile {
  public:
   explicit DibFile(const char* lpFile) {
-    if (!IsGamePath(lpFile)) {
-      ReportLogTrace("%s はゲームのフォルダの外を指しています", lpFile);
-      return;
-    }
+    if (!CheckGamePath(lpFile)) return;
     m_hBitmap = static_cast<HBITMAP>(
         LoadImageA(nullptr, lpFile, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (m_hBitmap && GetObjectA(m_hBitmap, sizeof m_Dib, &m_Dib) != int(sizeof m_Dib)) {
@@ -67,8 +64,24 @@ class DibFile {
       return true;
     }
     if (Bits() != 24 && Bits() != 32) return false;
-    *lpBlue = p[0], *lpGreen = p[1], *lpRed = p[2];
+    Rgb(p, lpRed, lpGreen, lpBlue);
     return true;
+  }
+  // The colour of a 24- or 32-bit pixel; a bit-field bitmap keeps its channels where its masks say.
+  void Rgb(const BYTE* p, BYTE* lpRed, BYTE* lpGreen, BYTE* lpBlue) const {
+    if (Bits() != 32 || m_Dib.dsBmih.biCompression != BI_BITFIELDS) {
+      *lpBlue = p[0], *lpGreen = p[1], *lpRed = p[2];
+      return;
+    }
+    DWORD value = DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
+    auto channel = [value](DWORD mask) {
+      if (!mask) return BYTE(0);
+      DWORD bits = value & mask;
+      while (!(mask & 1)) mask >>= 1, bits >>= 1;
+      return BYTE(mask == 0xFF ? bits : bits * 255 / mask);
+    };
+    *lpRed = channel(m_Dib.dsBitfields[0]), *lpGreen = channel(m_Dib.dsBitfields[1]);
+    *lpBlue = channel(m_Dib.dsBitfields[2]);
   }
 
  private:
@@ -321,8 +334,9 @@ bool CopyPixels(SURFACEDATA* lpSD, const DibFile& dib, int bpp, int mirrorW, int
       if (bpp == 8) {
         dst[tx] = src[x];
       } else {
-        const BYTE* p = src + x * srcBytes;
-        reinterpret_cast<WORD*>(dst)[tx] = BitmapPixel16(p[2], p[1], p[0]);
+        BYTE red, green, blue;
+        dib.Rgb(src + x * srcBytes, &red, &green, &blue);
+        reinterpret_cast<WORD*>(dst)[tx] = BitmapPixel16(red, green, blue);
       }
     }
   }
@@ -345,7 +359,8 @@ bool CopyThroughGdi(SURFACEDATA* lpSD, const DibFile& dib, int mirrorW, int mirr
     copied = w >= cellW && h >= cellH;
     for (int cy = 0; cy + cellH <= h; cy += cellH) {
       for (int cx = 0; cx + cellW <= w; cx += cellW) {
-        int dx = mirrorW ? cx + cellW : cx, dy = mirrorH ? cy + cellH : cy;
+        // A negative extent counts back from its origin pixel, so the origin is the cell's last pixel.
+        int dx = mirrorW ? cx + cellW - 1 : cx, dy = mirrorH ? cy + cellH - 1 : cy;
         int dw = mirrorW ? -cellW : cellW, dh = mirrorH ? -cellH : cellH;
         copied = StretchBlt(target, dx, dy, dw, dh, source, cx, cy, cellW, cellH, SRCCOPY) != FALSE && copied;
       }
@@ -382,19 +397,6 @@ void SurfaceLoadInfo::Set(const char* lpFile, int keyed, int memoryKind, int mem
   nEmptyH = emptyH;
 }
 
-bool IsGamePath(const char* lpFile) {
-  if (lpFile[0] == '\\' || lpFile[0] == '/' || (lpFile[0] && lpFile[1] == ':')) return false;
-  const char* part = lpFile;
-  for (const char* p = lpFile;; ++p) {
-    if (*p == '\0' || *p == '\\' || *p == '/') {
-      if (p - part == 2 && part[0] == '.' && part[1] == '.') return false;
-      if (*p == '\0') return true;
-      part = p + 1;
-    } else if (IsSjisLead(static_cast<unsigned char>(*p)) && p[1]) {
-      ++p;
-    }
-  }
-}
 
 bool DDCreateSurface(SURFACEDATA* lpSD, int w, int h, int keyed, int memoryKind, int memoryType, int shared,
                      int recreate) {

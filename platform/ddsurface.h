@@ -108,6 +108,3 @@ bool CheckTextureSize(int w, int h);
 bool MakePaletteIndexMap(BYTE*& lpMap, SURFACEDATA* lpSD);
 // The colour (Direct3D: ARGB) or pixel value (DirectDraw) of a palette number.
 DWORD PalNumToRGB(DWORD dwPalNum);
-
-// True for a bitmap name that stays inside the game folder: relative, without a ".." part.
-bool IsGamePath(const char* lpFile);

@@ -96,6 +96,12 @@ bool ReportLogTrace(const char* lpFormat, ...) {
   return written;
 }
 
+bool CheckGamePath(const char* lpFile) {
+  if (IsGamePath(lpFile)) return true;
+  ReportLogTrace("%s はゲームのフォルダの外を指しています", lpFile);
+  return false;
+}
+
 bool ReportLogBox(const char* lpFormat, ...) {
   va_list args;
   va_start(args, lpFormat);

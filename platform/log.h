@@ -11,6 +11,9 @@ bool ReportLogOpen(const char* lpPath);
 bool ReportLog(const char* lpFormat, ...) KORV_PRINTF(1, 2);
 bool ReportLogTrace(const char* lpFormat, ...) KORV_PRINTF(1, 2);
 bool ReportLogBox(const char* lpFormat, ...) KORV_PRINTF(1, 2);
+// True for a file name from game data that stays inside the game folder (`IsGamePath`); any
+// other is refused like a missing file, with a line in both logs.
+bool CheckGamePath(const char* lpFile);
 
 void TraceLogInit(int nSwitch, const char* lpPath);
 int TraceLog(const char* lpText);

@@ -167,7 +167,7 @@ DWORD Smf::ImageEnd() const { return m_lpImage ? kFirstEvent + ReadBE(m_lpImage 
 
 void Smf::Load(const char* lpPath) {
   FILE* fp = nullptr;
-  if (!lpPath || fopen_s(&fp, lpPath, "rb") != 0 || !fp) {
+  if (!lpPath || !CheckGamePath(lpPath) || fopen_s(&fp, lpPath, "rb") != 0 || !fp) {
     ReportLogTrace("Midi %s Create ファイルが開けません", m_strFileName.c_str());
     return;
   }

@@ -1,5 +1,6 @@
 #include "platform/sound.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -51,10 +52,16 @@ bool ReadWaveChunks(HMMIO hmmio, const char* lpPath, WaveData* pWave) {
   if (mmioAscend(hmmio, &ckChunk, 0) != MMSYSERR_NOERROR) return false;
   ckChunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
   if (mmioDescend(hmmio, &ckChunk, &ckRiff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR) return false;
+  // The samples must be in the file before their buffer is made: a damaged size would otherwise
+  // ask for up to 4 GiB.
+  const LONG lFileSize = mmioSeek(hmmio, 0, SEEK_END);
+  if (lFileSize < 0 || ckChunk.cksize > static_cast<DWORD>(lFileSize) - ckChunk.dwDataOffset ||
+      mmioSeek(hmmio, static_cast<LONG>(ckChunk.dwDataOffset), SEEK_SET) < 0)
+    return false;
   pWave->lpData = new (std::nothrow) BYTE[ckChunk.cksize ? ckChunk.cksize : 1];
   if (!pWave->lpData) return false;
   LONG lDataSize = static_cast<LONG>(ckChunk.cksize);
-  if (lDataSize < 0 || mmioRead(hmmio, reinterpret_cast<HPSTR>(pWave->lpData), lDataSize) != lDataSize) {
+  if (mmioRead(hmmio, reinterpret_cast<HPSTR>(pWave->lpData), lDataSize) != lDataSize) {
     // A file that ends inside its sample data is refused, not played with a tail of noise.
     FreeWaveData(pWave);
     return false;
@@ -116,6 +123,7 @@ void DSUnInit() {
 bool ReadWaveFile(const char* lpPath, WaveData* pWave) {
   pWave->lpData = nullptr;
   pWave->dwSize = 0;
+  if (!CheckGamePath(lpPath)) return false;
   HMMIO hmmio = mmioOpenA(const_cast<char*>(lpPath), nullptr, MMIO_READ | MMIO_ALLOCBUF);
   if (!hmmio) return false;
   bool bResult = ReadWaveChunks(hmmio, lpPath, pWave);

@@ -102,3 +102,17 @@ int CountDisplayChars(const char* lpText) {
   }
   return count;
 }
+
+bool IsGamePath(const char* lpFile) {
+  if (lpFile[0] == '\\' || lpFile[0] == '/' || (lpFile[0] && lpFile[1] == ':')) return false;
+  const char* part = lpFile;
+  for (const char* p = lpFile;; ++p) {
+    if (*p == '\0' || *p == '\\' || *p == '/') {
+      if (p - part == 2 && part[0] == '.' && part[1] == '.') return false;
+      if (*p == '\0') return true;
+      part = p + 1;
+    } else if (IsSjisLead(static_cast<unsigned char>(*p)) && p[1]) {
+      ++p;
+    }
+  }
+}

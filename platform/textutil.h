@@ -29,3 +29,7 @@ bool ChangeExt(char* lpDest, const char* lpSrc, const char* lpExt, size_t destSi
 bool GetExt(char* lpDest, const char* lpSrc, size_t destSize = MAX_PATH);
 // Characters shown for a Shift-JIS text: a two-byte character counts one, a line feed none.
 int CountDisplayChars(const char* lpText);
+
+// True for a file name from game data that stays inside the game folder: relative, without a
+// ".." part.
+bool IsGamePath(const char* lpFile);

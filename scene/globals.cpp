@@ -1,5 +1,7 @@
 #include "scene/globals.h"
 
+#include <mutex>
+
 // These objects read nothing of one another when they are made, so their order among the other
 // rooms' globals does not matter; the surfaces and the load table are constant data.
 SURFACEDATA GameSurface[GAME_SURFACES];
@@ -44,8 +46,19 @@ Bgm GameBgm;
 Vector<Pad> PadList(1);
 CursorStack MenuCursor;
 int32_t IniSettings[INI_SETTINGS];
+std::atomic<int32_t> bAppActive{0};
+
+namespace {
+std::mutex SoundLock;
+}
 
 void PlaySe(int nSound) {
   if (nSound < 0 || static_cast<size_t>(nSound) >= DSBufferGropes.size()) return;
+  std::lock_guard lock(SoundLock);
   DSPlay(&DSBufferGropes[nSound], 0);
+}
+
+void PlaySeOnCursor(const WORD* pDirection, int nMask, int nSound) {
+  std::lock_guard lock(SoundLock);
+  DSPlayOnCursor(pDirection, nMask, nSound);
 }

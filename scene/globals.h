@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -65,8 +66,11 @@ extern const char* const SystemSoundFiles[SYSTEM_SOUNDS];
 extern std::vector<DSBufferGrope> DSBufferGropes;
 extern std::vector<WaveEntry> WaveList;
 
-// Plays system sound effect n (nothing when sound effects are silent).
+// Plays system sound effect n (nothing when sound effects are silent). The game thread and the
+// event-script thread (a shop's cursor) both play sounds, so every play takes one lock.
 void PlaySe(int nSound);
+// Plays effect n for the direction bits as a menu cursor moves (mask 1 sideways, 2 up and down).
+void PlaySeOnCursor(const WORD* pDirection, int nMask, int nSound);
 
 // The music front end; named apart from its class.
 extern Bgm GameBgm;
@@ -92,3 +96,7 @@ enum {
   INI_SETTINGS = 9,
 };
 extern int32_t IniSettings[INI_SETTINGS];
+
+// The wParam of the last WM_ACTIVATEAPP (0 before the first): written by the main thread, read by
+// the game-side threads between their frames.
+extern std::atomic<int32_t> bAppActive;

@@ -69,12 +69,7 @@ bool SceneManager::Frame() {
   WaitNextFrame();
   FrameStart();
   if (!DDUseD3D && DDStarted && !DDRestore()) return false;
-  Pad& pad = PadList.At(0);
-  if (KeyConfig.bEnable == 0) {
-    pad.Poll(0, PAD_SOURCE_JOYSTICK | PAD_SOURCE_KEYBOARD, 60);
-  } else {
-    pad.PollCustom(1, 60);
-  }
+  PollPads();
   if (!RunGuarded([this] { SwitchScene(m_nScene); })) bSceneLoadThrew = true;
   SceneBase* pScene = Scene(m_nScene);
   if (pScene && !bSceneLoadThrew) pScene->Update();
@@ -109,6 +104,15 @@ void SceneManager::DeleteScenes() {
 bool SceneLoadGuarded(SceneBase* pScene) {
   if (!RunGuarded([pScene] { pScene->Load(); })) bSceneLoadThrew = true;
   return !bSceneLoadThrew;
+}
+
+void PollPads() {
+  Pad& pad = PadList.At(0);
+  if (KeyConfig.bEnable == 0) {
+    pad.Poll(0, PAD_SOURCE_JOYSTICK | PAD_SOURCE_KEYBOARD, 60);
+  } else {
+    pad.PollCustom(1, 60);
+  }
 }
 
 void WaitNextFrame() {

@@ -90,6 +90,8 @@ extern int32_t bPresentByCopy;
 
 void WaitNextFrame();
 void FlipScreen();
+// Reads pad 0 for the frame: through the key map while it is switched on, else the built-in keys.
+void PollPads();
 
 // Runs a scene's Load under the handler for a thrown text; false when it threw, and from then on
 // the manager updates no scene while the close it asked for is on the way.

@@ -11,6 +11,10 @@ Thread::~Thread() {
 }
 
 bool Thread::Start(LPTHREAD_START_ROUTINE lpRoutine, LPVOID lpArgument) {
+  // Under the stopping lock, so that a start either comes before Close and is stopped by it, or
+  // after it and is refused.
+  std::lock_guard exitLock(m_ExitLock);
+  if (m_bClosed) return false;
   {
     std::lock_guard lock(m_QueueLock);
     m_Requests.clear();
@@ -20,11 +24,14 @@ bool Thread::Start(LPTHREAD_START_ROUTINE lpRoutine, LPVOID lpArgument) {
   m_bHeld = false;
   SetEvent(m_hReleased);
   DWORD dwId = 0;
-  HANDLE hThread = CreateThread(nullptr, 0, lpRoutine, lpArgument, 0, &dwId);
+  // The thread starts only once its handle and id are stored, so that code on it which asks
+  // whether it runs (a shop's sounds on the event thread) sees it from its first step.
+  HANDLE hThread = CreateThread(nullptr, 0, lpRoutine, lpArgument, CREATE_SUSPENDED, &dwId);
   if (!hThread) return false;
   m_dwThreadId = dwId;
   m_hThread = hThread;
   m_hHandle = hThread;
+  ResumeThread(hThread);
   return true;
 }
 
@@ -47,14 +54,20 @@ bool Thread::IsRunning() const {
 
 bool Thread::Suspend() {
   if (!IsRunning() || GetCurrentThreadId() == m_dwThreadId) return true;
-  ResetEvent(m_hReleased);
-  m_bHoldAsked = true;
   // The thread may be sending the main thread a message: keep serving sends while waiting.
   MSG msg;
-  while (!m_bHeld && IsRunning()) {
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    Sleep(1);
-  }
+  auto waitWhile = [&](bool bHeld) {
+    while (m_bHeld == bHeld && IsRunning()) {
+      PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      Sleep(1);
+    }
+  };
+  // Released a moment ago, the thread may not have left that hold yet: its flag would answer
+  // this one while it runs on.
+  if (!m_bHoldAsked) waitWhile(true);
+  ResetEvent(m_hReleased);
+  m_bHoldAsked = true;
+  waitWhile(false);
   return true;
 }
 
@@ -80,7 +93,9 @@ void Thread::Exit() {
   PostThreadMessageA(m_dwThreadId, WM_QUIT, 0, 0);
   TraceLog("Exit C");
   int nAttempts = 0;
+  MSG msg;
   while (WaitForSingleObject(m_hThread, 0) == WAIT_TIMEOUT) {
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     Sleep(1);
     PostThreadMessageA(m_dwThreadId, WM_QUIT, 0, 0);
     if (++nAttempts >= 200) TerminateThread(m_hThread, 0);
@@ -90,6 +105,14 @@ void Thread::Exit() {
   CloseHandle(m_hThread);
   m_hThread = nullptr;
   TraceLog("Exit E");
+}
+
+void Thread::Close() {
+  {
+    std::lock_guard lock(m_ExitLock);
+    m_bClosed = true;
+  }
+  Exit();
 }
 
 void SuspendGameThreads() {

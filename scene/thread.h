@@ -39,8 +39,12 @@ class Thread {
   // Called by the thread itself at the places where it may be held.
   void HoldPoint();
 
-  // Stops the thread: WM_QUIT, again every 1 ms, and from the 200th attempt a forced end.
+  // Stops the thread: WM_QUIT, again every 1 ms, and from the 200th attempt a forced end. While
+  // it waits, messages sent to the calling thread are answered, so that a thread blocked in a
+  // send to it can take its WM_QUIT.
   void Exit();
+  // Exit for good at shut-down: from then on Start refuses to begin a new thread.
+  void Close();
   // True while a started thread has not ended.
   bool IsRunning() const;
   // The running thread's handle, or null (read by the main thread without a lock).
@@ -52,10 +56,11 @@ class Thread {
   HANDLE m_hThread = nullptr;
   std::vector<ThreadRequest> m_Requests;
   std::mutex m_QueueLock;
-  std::mutex m_ExitLock;  // one caller at a time stops the thread and closes its handle
+  std::mutex m_ExitLock;  // one caller at a time starts or stops the thread and closes its handle
   std::atomic<HANDLE> m_hHandle{nullptr};  // the same handle, for readers on other threads
   std::atomic<bool> m_bHoldAsked{false};
   std::atomic<bool> m_bHeld{false};
+  std::atomic<bool> m_bClosed{false};  // Close has run: no new thread starts
   HANDLE m_hReleased = nullptr;  // signalled when the hold is lifted
 };
 

@@ -53,6 +53,9 @@ struct JoystickState {
   uint32_t buttons = 0;           // bit i: button i + 1
 };
 void script_key(uint64_t frame, int vk, bool down);
+// A scripted key also reaches the shown window as WM_KEYDOWN or WM_KEYUP. The close box of the
+// shown window is clicked at a frame by script_close_box, or by KORV_KEYS item frame:close.
+void script_close_box(uint64_t frame);
 void script_joystick(uint64_t frame, unsigned joystick, const JoystickState& state);
 void step_frames(unsigned count = 1);
 uint64_t presented_frames();
@@ -79,7 +82,8 @@ void reset();
 // (video memory is full: surfaces that may go to system memory do); "GetAttachedSurface";
 // "CreatePalette"; "SetPalette"; "CreateClipper"; "SetHWnd"; "SetClipper"; "Lock";
 // "DirectDraw.SurfaceLost" (the next IsLost, Blt, BltFast, Flip or Lock finds every
-// video-memory surface of the DirectDraw object lost, its pixels gone).
+// video-memory surface of the DirectDraw object lost, its pixels gone); "Restore.WrongMode" (that
+// Restore answers that the surface was made in another display mode; it stays lost).
 // KORV_HEADLESS=1, KORV_DESKTOP_BPP=16 from the environment; KORV_SAVE_FRAMES=120:a.png,300:b.bmp
 // writes presented frames 120 and 300 (counted from 1) to those files; KORV_FRAME_TIMES=path
 // writes, at exit, one line per presented frame: its number and when it was presented (the
@@ -134,5 +138,50 @@ void set_display_ddi_version_text(const std::string& text);
 std::string display_ddi_version_text();
 // DirectX diagnostics providers created so far (never reset).
 int dxdiag_providers_created();
+
+}  // namespace wincontrol
+
+// ---- The program's start: dialogs, other copies, the editor ----
+namespace wincontrol {
+
+// Dialogs (DialogBoxParamA). While answers are scripted, a dialog is answered without being
+// shown: each answer is the controls clicked in order (a radio button is selected, a check box
+// toggled, a push button or IDCANCEL (Esc) sent as WM_COMMAND); answers are used in order, the
+// last one repeating. KORV_DIALOG_ANSWERS=108,109,1000;1001 scripts the same from the
+// environment, and KORV_DIALOG_LOG=path appends one line per dialog shown to that file.
+struct DialogControlRecord {
+  int id;
+  std::string kind;  // "static", "picture", "group", "radio", "check", "push", "default"
+  std::string text_utf8;
+  bool checked;
+};
+struct DialogRecord {
+  int resource;
+  std::string caption_utf8;
+  std::vector<DialogControlRecord> controls;  // as the dialog showed them, before the answer
+  std::vector<int> clicks;
+  intptr_t result;
+};
+void script_dialog_answers(std::vector<std::vector<int>> answers);
+std::vector<DialogRecord> dialogs();  // recorded so far
+void clear_dialogs();
+
+// Another copy holding a named mutex: inject_fault("CreateMutex.AlreadyExists") makes the next
+// CreateMutexA report ERROR_ALREADY_EXISTS. The named mutexes and the registry of top-level
+// windows that FindWindowA searches across processes live in one folder per user, or in
+// KORV_RUNTIME_DIR (each test its own, so that runs side by side do not meet).
+void set_runtime_dir(const std::string& path);  // empty: back to the environment's
+
+// The editor of a test play: a window of class "Korvanth_Editor" titled "Korvanth" that records
+// the WM_COPYDATA notices sent to it, by this process or by another (the program run as a child). KORV_EDITOR_LOG=path makes it from the environment, one line
+// per notice appended to the file: "<dwData> <first int32 of the data> <wParam != 0>".
+struct EditorNotice {
+  uintptr_t data_kind;       // COPYDATASTRUCT::dwData
+  std::vector<uint8_t> data;  // the copied bytes
+  uintptr_t window;           // wParam: the sender's window
+};
+void open_editor_window();
+void close_editor_window();
+std::vector<EditorNotice> editor_notices();
 
 }  // namespace wincontrol

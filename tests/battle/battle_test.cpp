@@ -132,6 +132,40 @@ TEST_F(BattleFlow, QuickSkillLetsTheSameUnitChooseAgainWithoutSpendingTheTurn) {
   EXPECT_EQ(Battle()->m_nPhase, BP_COMMAND);
 }
 
+TEST_F(BattleFlow, QuickSkillThatReachesTheLimitEndsTheFightWithoutAnotherChoice) {
+  LandList[LAND_FOREST].m_nBattleTimeKind = 1;
+  LandList[LAND_FOREST].m_nBattleTimePercent = 10;  // 27 turns become 3, below the current turn 5
+  struct Case {
+    int nEffect;
+    int nTarget;
+    int nPower;
+  } cases[] = {{SKILL_TIME, TARGET_TIME, 5}, {SKILL_LAND, TARGET_LAND, LAND_FOREST + 1}};
+  for (const Case& c : cases) {
+    SkillList.assign(1, SkillData());
+    const int nQuick = AddSkill(c.nEffect, c.nTarget, c.nPower);
+    SkillList[nQuick].m_nQuick = 1;
+    SkillList[nQuick].m_nHit = 100;
+    party.m_vSkill.assign(1, SkillSlot());
+    party.m_vSkill[0].m_nSkill = nQuick;
+    StartBattle(true);
+    ASSERT_TRUE(RunTo(BP_COMMAND)) << c.nEffect;
+    Press(0, PAD_DOWN);
+    Press(0, PAD_DOWN);
+    Press(1);
+    ASSERT_EQ(Battle()->m_nPhase, BP_QUICK) << c.nEffect;
+    Press(1);
+    Press(1);
+    const size_t nMark = phases_.size();
+    ASSERT_TRUE(RunTo(BP_RESULTS)) << c.nEffect;
+    EXPECT_EQ(Round(phases_, nMark - 1, 7),
+              (std::vector<int>{BP_ANIMATE, BP_DAMAGE, BP_MESSAGES, BP_KNOCKOUT, BP_TURNEND, BP_RESULTS}))
+        << c.nEffect;
+    EXPECT_GE(Battle()->m_nTurn, Battle()->m_nTurnMax) << c.nEffect;
+    ASSERT_EQ(Results().size(), 1u) << c.nEffect;
+    EXPECT_EQ(Results()[0].rfind("EXを", 0), 0u) << c.nEffect;
+  }
+}
+
 TEST_F(BattleFlow, ItemHealsTheUserAndLeavesTheStock) {
   party.m_Stat[STAT_HP].m_nCurrent = 20;
   GameSystem.m_nHealPercent = 100;

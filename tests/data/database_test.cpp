@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "data/enemy.h"
+#include "platform/log.h"
 #include "recbytes.h"
+#include "support/cost.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -40,9 +43,9 @@ RecBytes ItemRecord(int nVersion, int nType, int nKind) {
   return b;
 }
 
-RecBytes ClassRecord(int nAptitudes, int nRates) {
+RecBytes ClassRecord(int nAptitudes, int nRates, int nMaxLevel = 20) {
   RecBytes b;
-  b.Int(8).Int(0).Int(3).Int(5).Int(1).Int(80).Int(20).Ints(10, 9).Ints(100, 9).Int(1).Str("剣士");
+  b.Int(8).Int(0).Int(3).Int(5).Int(1).Int(80).Int(nMaxLevel).Ints(10, 9).Ints(100, 9).Int(1).Str("剣士");
   b.Int(nAptitudes);
   for (int i = 0; i < nAptitudes; i++) b.Int(i + 1);
   b.Int(nRates);
@@ -189,6 +192,38 @@ TEST_F(DatabaseTest, ADamagedDatabaseLeavesTheListAlone) {
     EXPECT_EQ(lands[1].m_strName, "kept");
   }
   EXPECT_FALSE(LoadDatabase("none.dat", lands));
+}
+
+TEST_F(DatabaseTest, AClassMaximumLevelBeyondAnyGameIsClampedWithAReportLine) {
+  ASSERT_TRUE(ReportLogOpen("Report_Game.txt"));
+  WriteFile("Class.dat", Database(520, {ClassRecord(0, 0, 9999), ClassRecord(0, 0, 0x7FFFFFFF),
+                                        ClassRecord(0, 0, 16777226)}));
+  Vector<ClassData> classes;
+  ExpectCheap(MeasureCost([&] { ASSERT_TRUE(LoadDatabase("Class.dat", classes)); }));
+  ASSERT_EQ(classes.size(), 3u);
+  for (const ClassData& cls : classes) EXPECT_EQ(cls.m_nMaxLevel, MAX_CLASS_LEVEL);
+  EXPECT_EQ(ReadFile("Report_Game.txt"),
+            "剣士 の最大レベル 2147483647 を 9999 にしました\r\n"
+            "剣士 の最大レベル 16777226 を 9999 にしました\r\n");
+}
+
+// A count that only the smallest possible blocks (both counts and nothing else) could hold: each
+// element of the list is far larger in memory than in the file.
+TEST_F(DatabaseTest, ARecordCountIsBoundedByTheSmallestElementTheFileCanHold) {
+  constexpr int kBytes = 1 << 20;
+  WriteFile("Enemy.dat", RecBytes().Int(520).Int(kBytes / 8).Raw(std::string(kBytes, '\0')).str());
+  Vector<EnemyData> enemies(1);
+  ExpectCheap(MeasureCost([&] { EXPECT_FALSE(LoadDatabase("Enemy.dat", enemies)); }));
+  EXPECT_EQ(enemies.size(), 1u);
+
+  // The same bound keeps every list that a whole file does hold.
+  WriteFile("Land.dat", Database(520, {LandRecord(520, 0, 2), LandRecord(520, 1, 3)}));
+  Vector<LandData> lands;
+  ASSERT_TRUE(LoadDatabase("Land.dat", lands));
+  EXPECT_EQ(lands.size(), 2u);
+  WriteFile("Land.dat", Database(81, {LandRecord(81, 0, 2)}));
+  ASSERT_TRUE(LoadDatabase("Land.dat", lands));
+  EXPECT_EQ(lands.size(), 1u);
 }
 
 TEST_F(DatabaseTest, SellPriceAndTargets) {

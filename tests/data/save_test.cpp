@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <random>
 
 #include "control.h"
 #include "progressfixture.h"
@@ -122,6 +127,41 @@ TEST_F(SaveTest, FailedWriteKeepsTheOldSaveByteForByte) {
   std::filesystem::remove_all("user_data");
   EXPECT_FALSE(SaveGame(2));
   EXPECT_EQ(SaveSlots[2].m_nMoney, -1);
+}
+
+// A child process saves the slot over and over and is killed at a random moment: the file then
+// holds one whole save, and the next save leaves no temporary file behind.
+TEST_F(SaveTest, ASaveKilledAtAnyMomentLeavesAWholeSaveAndTheNextSaveTidiesUp) {
+  ASSERT_TRUE(SaveGame(0));
+  std::mt19937 random(16);
+  int nLeftovers = 0;
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int n = 0;; ++n) {
+        Progress.m_nMoney = n;
+        if (!SaveGame(0)) _exit(1);
+      }
+    }
+    usleep(500 + random() % 30000);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped saving by itself";
+    if (!NoTemporaryFiles()) nLeftovers++;
+
+    ProgressData loaded;
+    Vector<FriendData> party;
+    ASSERT_TRUE(ReadSaveFile("user_data\\SaveData01.dat", loaded, party));
+    EXPECT_EQ(loaded.m_vVariable[7], 77);
+    EXPECT_EQ(party[1].m_strName, "ボブ");
+    ASSERT_TRUE(SaveGame(0));
+    EXPECT_TRUE(NoTemporaryFiles());
+  }
+  // Most kills land inside a save, whose file is still the temporary one.
+  EXPECT_GT(nLeftovers, 0);
 }
 
 TEST_F(SaveTest, DamagedOrShortSaveLeavesTheGameUntouched) {

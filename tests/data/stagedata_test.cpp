@@ -8,6 +8,7 @@
 #include "stagebytes.h"
 #include "platform/cursor.h"
 #include "platform/ddsurface.h"
+#include "platform/textutil.h"
 #include "support/tempdir.h"
 
 namespace {

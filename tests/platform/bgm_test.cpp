@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/log.h"
 #include "sound_files.h"
+#include "support/cost.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -114,6 +116,51 @@ TEST_F(BgmTest, OggIsTriedFirstAndAFileThatNeitherPlaysLeavesTheSlotSilent) {
   EXPECT_FALSE(bgm_.Play(0, 0, 1, 0, 1));
   EXPECT_EQ(bgm_.SlotKind(0), 0);
   EXPECT_EQ(Rms(Mix(4410)), 0);
+}
+
+TEST_F(BgmTest, AnOggWithARateOrChannelCountOutOfRangeIsRefusedAtLoad) {
+  ASSERT_TRUE(Init());
+  WriteTone("bgm/Good.ogg");
+  const std::string good = ReadFile("bgm/Good.ogg");
+  struct Case {
+    uint32_t rate;
+    uint8_t channels;
+    bool plays;
+  };
+  const Case cases[] = {{4294967295u, 1, false}, {384001, 1, false}, {0, 1, false}, {22050, 9, false},
+                        {22050, 0, false},        {384000, 1, true},  {22050, 8, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << int(c.channels) << " channels");
+    WriteFile("bgm/Stage.ogg", soundfiles::WithOggFormat(good, c.rate, c.channels));
+    bgm_.SetFile(2, "bgm\\Stage.ogg", 100);
+    ExpectCheap(MeasureCost([&] {
+      EXPECT_EQ(bgm_.Play(0, 2, 1, 0, 1), c.plays);
+      Mix(8820);
+    }));
+    EXPECT_EQ(bgm_.SlotKind(0), c.plays ? 1 : 0);
+  }
+}
+
+TEST_F(BgmTest, MusicNamedOutsideTheGameFolderIsRefusedLikeAMissingFile) {
+  WriteTone("outside.ogg");
+  WriteFile("outside.mid", soundfiles::ChordMidi(8));
+  std::filesystem::create_directories(dir_ / "game");
+  std::filesystem::current_path(dir_ / "game");
+  ASSERT_TRUE(ReportLogOpen("Report_Game.txt"));
+  ASSERT_TRUE(Init());
+  const std::string absolute = (dir_ / "outside.ogg").string();
+  for (const char* path : {"..\\outside.ogg", "..\\outside.mid", absolute.c_str()}) {
+    SCOPED_TRACE(path);
+    bgm_.SetFile(0, path, 100);
+    EXPECT_FALSE(bgm_.Play(0, 0, 1, 0, 1));
+    EXPECT_EQ(bgm_.SlotKind(0), 0);
+    EXPECT_EQ(Rms(Mix(4410)), 0);
+  }
+  const std::string report = ReadFile("game/Report_Game.txt");
+  EXPECT_NE(report.find("..\\outside.ogg はゲームのフォルダの外を指しています\r\n"), std::string::npos);
+  EXPECT_NE(report.find("..\\outside.mid はゲームのフォルダの外を指しています\r\n"), std::string::npos);
+  EXPECT_NE(report.find(absolute + " はゲームのフォルダの外を指しています\r\n"), std::string::npos);
+  std::filesystem::current_path(dir_);
 }
 
 TEST_F(BgmTest, SlotsSwitchBetweenMidiAndOgg) {

@@ -72,7 +72,8 @@ class DDCompareTest : public DDFixture {
   // An 8-bit colour as the last started depth shows it.
   DWORD Quantized(DWORD rgb, int bpp) const {
     if (bpp != 16) return rgb;
-    auto ch = [](DWORD v, int m) { return v * DWORD(m) / 255 * 255 / DWORD(m); };
+    // DirectDraw's 16-bit pictures come through GDI, which narrows by the top bits.
+    auto ch = [](DWORD v, int m) { return (v >> (m == 63 ? 2 : 3)) * 255 / DWORD(m); };
     return ch(rgb >> 16 & 0xFF, format_.nMaxR) << 16 | ch(rgb >> 8 & 0xFF, format_.nMaxG) << 8 |
            ch(rgb & 0xFF, format_.nMaxB);
   }

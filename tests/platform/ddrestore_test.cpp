@@ -97,6 +97,17 @@ TEST_F(DDRestoreTest, DirectDrawRestoresLostSurfaces) {
   EXPECT_EQ(RgbOf(&surfaces_[3], 5, 5), PaletteColour(12));  // system memory kept its pixels
 }
 
+// A primary made in another display mode cannot be restored: the frame is told so.
+TEST_F(DDRestoreTest, DirectDrawPrimaryOfAnotherModeFails) {
+  LoadSurfaces(false, 32, 0);
+  wincontrol::inject_fault("DirectDraw.SurfaceLost");
+  wincontrol::inject_fault("Restore.WrongMode");
+  EXPECT_FALSE(DDRestore());
+  EXPECT_EQ(fontCalls[2], 0);
+  EXPECT_TRUE(DDRestore());  // a later Restore that works repairs it
+  EXPECT_EQ(fontCalls[2], 1);
+}
+
 TEST_F(DDRestoreTest, EightBitRestoreShowsTheWorkingPalette) {
   LoadSurfaces(false, 8, 0);
   DDBasePalette[7] = {1, 2, 3, PC_RESERVED};

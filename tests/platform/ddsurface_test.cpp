@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dd_fixture.h"
+#include "platform/textutil.h"
 
 namespace {
 
@@ -230,9 +231,9 @@ TEST_F(DDDirectDrawSurfaceTest, PaletteNumbersAtEachDepth) {
       EXPECT_EQ(DDPalette[77].peFlags, PC_RESERVED);
       EXPECT_EQ(DDColorKey, 0u);
     } else if (c.bpp == 16) {
-      // The palette holds the format's own channel values.
-      expected = (colour >> 16) * 31 / 255 << 11 | (colour >> 8 & 0xFF) * 63 / 255 << 5 | (colour & 0xFF) * 31 / 255;
-      EXPECT_EQ(DDPalette[77].peGreen, (colour >> 8 & 0xFF) * 63 / 255);
+      // The palette holds the format's own channel values, the top bits that GDI keeps.
+      expected = (colour >> 19) << 11 | (colour >> 10 & 0x3F) << 5 | (colour & 0xFF) >> 3;
+      EXPECT_EQ(DDPalette[77].peGreen, colour >> 10 & 0x3F);
       EXPECT_EQ(DDPalToRGB16(DDPalette[77]), expected);
       EXPECT_EQ(DDColorKey, 0xF81Fu);
     } else {
@@ -272,27 +273,63 @@ TEST_F(DDDirectDrawSurfaceTest, SixteenBitCopyKeepsOnlyTheTransparentColourTrans
   EXPECT_NE(lock.Pixel(1, 0), background);
 }
 
-TEST_F(DDDirectDrawSurfaceTest, MirrorCellsFlipEachCell) {
+// A sheet loaded with mirror cells equals the same sheet loaded plainly with each whole cell
+// flipped onto its own place, on every back end and depth (DirectDraw at 16 and 32 bpp copies
+// through GDI's StretchBlt, at 8 bpp by itself; Direct3D draws the cells mirrored).
+TEST_F(DDDirectDrawSurfaceTest, MirroredSheetEqualsItsCellsFlipped) {
   struct Case {
     bool d3d;
-    int bpp, windowed;
-  } cases[] = {{false, 8, 0}, {false, 32, 1}, {true, 32, 1}};
+    int bpp, windowed, cellW, cellH;
+  } cases[] = {{false, 8, 0, 4, 0},  {false, 16, 1, 4, 0}, {false, 32, 1, 4, 0}, {false, 32, 1, 0, 3},
+               {false, 8, 0, 4, 3},  {true, 16, 1, 4, 0},  {true, 32, 1, 4, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.d3d ? "Direct3D " : "DirectDraw ") << c.bpp);
+    SCOPED_TRACE(testing::Message() << (c.d3d ? "Direct3D " : "DirectDraw ") << c.bpp << " cells " << c.cellW
+                                    << " x " << c.cellH);
     ASSERT_TRUE(Start(c.d3d, c.bpp, c.windowed));
     LoadPalette();
-    testbmp::Image image = IndexedImage(10, 2, 0);
-    for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 10; ++x) image.pixels[size_t(y) * 10 + x] = uint32_t(20 + x);
+    testbmp::Image image = IndexedImage(10, 7, 0);
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 10; ++x) image.pixels[size_t(y) * 10 + x] = uint32_t(20 + x + 10 * y);
     std::string path = Bitmap("bmp/Character.bmp", image);
-    SURFACEDATA* lpSD = &surfaces_[1];
-    ASSERT_EQ(DDCreateSurfaceFromFile(lpSD, path.c_str(), 1, c.bpp, 1, 0, 0, 0, 4, 0, 0), 0);
-    // Cells of 4: columns 0-3 and 4-7 are mirrored; 8 and 9 form no whole cell.
-    EXPECT_EQ(RgbOf(lpSD, 0, 1), PaletteColour(23));
-    EXPECT_EQ(RgbOf(lpSD, 3, 1), PaletteColour(20));
-    EXPECT_EQ(RgbOf(lpSD, 4, 0), PaletteColour(27));
-    EXPECT_EQ(RgbOf(lpSD, 7, 0), PaletteColour(24));
-    EXPECT_EQ(lpSD->nMirrorW, 4);
+    SURFACEDATA* mirrored = &surfaces_[1];
+    SURFACEDATA* plain = &surfaces_[2];
+    ASSERT_EQ(DDCreateSurfaceFromFile(mirrored, path.c_str(), 1, c.bpp, 1, 0, 0, 0, c.cellW, c.cellH, 0), 0);
+    ASSERT_EQ(DDCreateSurfaceFromFile(plain, path.c_str(), 1, c.bpp, 1, 0, 0, 0, 0, 0, 0), 0);
+    // Whole cells only: with cells of 4 columns 8 and 9 form none, with cells of 3 rows row 6.
+    const int w = c.cellW ? 8 : 10, h = c.cellH ? 6 : 7;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int fx = c.cellW ? x / c.cellW * c.cellW + c.cellW - 1 - x % c.cellW : x;
+        const int fy = c.cellH ? y / c.cellH * c.cellH + c.cellH - 1 - y % c.cellH : y;
+        ASSERT_EQ(RgbOf(mirrored, x, y), RgbOf(plain, fx, fy)) << x << "," << y;
+      }
+    EXPECT_EQ(mirrored->nMirrorW, c.cellW);
+    DDUnInit();
+  }
+}
+
+// A 32-bit bitmap with red in the lowest byte and blue in the third (BI_BITFIELDS): every back
+// end and depth shows the colours it shows for the same picture stored plainly.
+TEST_F(DDDirectDrawSurfaceTest, BitFieldBitmapShowsItsColoursEverywhere) {
+  struct Case {
+    bool d3d;
+    int bpp;
+  } cases[] = {{false, 16}, {false, 32}, {true, 16}, {true, 32}};
+  testbmp::Image image = Solid(6, 4, 0);
+  for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = uint32_t(0x10305 * (i + 1) ^ 0xC04080);
+  const uint32_t masks[3] = {0x000000FF, 0x0000FF00, 0x00FF0000};
+  std::vector<uint8_t> fields = testbmp::encode_bitfields(image, masks);
+  WriteFile("bmp/Fields.bmp", std::string(fields.begin(), fields.end()));
+  std::string path = Bitmap("bmp/Plain.bmp", image);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.d3d ? "Direct3D " : "DirectDraw ") << c.bpp);
+    ASSERT_TRUE(Start(c.d3d, c.bpp, 1));
+    LoadPalette();
+    ASSERT_EQ(DDCreateSurfaceFromFile(&surfaces_[1], "bmp\\Fields.bmp", 0, c.bpp, 1, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&surfaces_[2], path.c_str(), 0, c.bpp, 1, 0, 0, 0, 0, 0, 0), 0);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) ASSERT_EQ(RgbOf(&surfaces_[1], x, y), RgbOf(&surfaces_[2], x, y)) << x << "," << y;
+    if (c.bpp == 32) EXPECT_EQ(RgbOf(&surfaces_[1], 1, 0), image.pixels[1]);
     DDUnInit();
   }
 }

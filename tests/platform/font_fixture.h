@@ -99,21 +99,13 @@ class FontFixture : public DDFixture {
     DWORD rgb = PaletteColour(n);
     if (DDBpp != 16) return rgb;
     const PixelFormatInfo& f = TexturePixelFormat;
-    auto ch = [](DWORD v, int m) { return v * DWORD(m) / 255 * 255 / DWORD(m); };
+    // GDI narrows a colour to a 16-bit surface by its top bits.
+    auto ch = [](DWORD v, int m) { return (v >> (m == 63 ? 2 : 3)) * 255 / DWORD(m); };
     return ch(rgb >> 16 & 0xFF, f.nMaxR) << 16 | ch(rgb >> 8 & 0xFF, f.nMaxG) << 8 | ch(rgb & 0xFF, f.nMaxB);
   }
 
-  // Text colours at 16 bpp pass through GDI's 8-bit colour and may come back one step of the
-  // 5- or 6-bit channel lower (the stand-in converts 8 bits down by truncation).
-  bool SameShown(DWORD rgb, int n) {
-    DWORD want = Shown(n);
-    if (DDBpp != 16 || lpDTCon) return rgb == want;
-    for (int shift : {0, 8, 16}) {
-      int a = int(rgb >> shift & 0xFF), b = int(want >> shift & 0xFF);
-      if (a > b || b - a > 8) return false;
-    }
-    return true;
-  }
+  // Text colours at 16 bpp pass through GDI's 8-bit colour and come back unchanged.
+  bool SameShown(DWORD rgb, int n) { return rgb == Shown(n); }
 
   FontDesc descs_[3];
 };

@@ -223,8 +223,8 @@ TEST_F(SmfPlayTest, PauseKeepsThePlaceAndStopRewinds) {
   Mix(22050);
   play.Stop(1);
   EXPECT_EQ(play.State(), 2);
-  Mix(22050);
-  EXPECT_LT(Peak(Mix(4410)), 50);  // silent while paused, once the released notes have died away
+  Mix(44100);
+  EXPECT_LT(Peak(Mix(4410)), 50);  // silent while paused, once the released notes and their reverb have died away
   play.Play(0);
   EXPECT_EQ(play.State(), 1);
   ExpectEndAfter(play, piece.Frames() - 22050);

@@ -52,6 +52,25 @@ inline void WriteOgg(const std::filesystem::path& ogg, const std::string& wave) 
   std::filesystem::remove(wav);
 }
 
+// The Ogg file's first page with another sample rate and channel count in its Vorbis
+// identification header, and the page's checksum made right again.
+inline std::string WithOggFormat(std::string ogg, uint32_t rate, uint8_t channels) {
+  const size_t segments = static_cast<uint8_t>(ogg[26]);
+  size_t page = 27 + segments;
+  for (size_t i = 0; i < segments; ++i) page += static_cast<uint8_t>(ogg[27 + i]);
+  const size_t header = 27 + segments;  // packet type, "vorbis", version, channels, rate
+  ogg[header + 11] = static_cast<char>(channels);
+  ogg.replace(header + 12, 4, Le(rate, 4));
+  ogg.replace(22, 4, std::string(4, '\0'));
+  uint32_t crc = 0;
+  for (size_t i = 0; i < page; ++i) {
+    crc ^= static_cast<uint32_t>(static_cast<uint8_t>(ogg[i])) << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+  }
+  ogg.replace(22, 4, Le(crc, 4));
+  return ogg;
+}
+
 // A format-0 file, 96 ticks a quarter at 120 beats a minute: a chord held for `beats` beats.
 inline std::string ChordMidi(int beats) {
   std::string e = std::string("\0\xC0\x00", 3);

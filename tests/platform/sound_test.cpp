@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "control.h"
 #include "platform/log.h"
 #include "sound_files.h"
+#include "support/cost.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -127,6 +129,8 @@ TEST_F(SoundTest, RefusesWhatIsNotAPlayablePcmWave) {
       {"nodata.wav", Wave(Fmt(1, 1, 22050, 8)), nullptr},
       // The data chunk claims more samples than the file holds.
       {"short.wav", Wave(Fmt(1, 1, 22050, 8) + "data" + Le(1000, 4) + std::string(10, '\x80')), nullptr},
+      // A size near 4 GiB in a file of a few bytes.
+      {"huge.wav", Wave(Fmt(1, 1, 22050, 8) + "data" + Le(0xFFFFFFF0u, 4) + std::string(2, '\x80')), nullptr},
       {"cutfmt.wav", "RIFF" + Le(24, 4) + "WAVEfmt " + Le(16, 4) + "\x01\0",
        "cutfmt.wav の読み込みに失敗しました…\n対応していない形式か、不正なwavファイルです。\n本ソフトではPCM形式のみ再生できます。"},
   };
@@ -135,7 +139,7 @@ TEST_F(SoundTest, RefusesWhatIsNotAPlayablePcmWave) {
     SCOPED_TRACE(c.name);
     WriteFile(c.name, c.bytes);
     WaveData wave{};
-    EXPECT_FALSE(ReadWaveFile(c.name, &wave));
+    ExpectCheap(MeasureCost([&] { EXPECT_FALSE(ReadWaveFile(c.name, &wave)); }));
     EXPECT_EQ(wave.lpData, nullptr);
     // The report log is a text file: every line end is CR LF.
     for (const char* p = c.report; p && *p; ++p) expected_report += *p == '\n' ? std::string("\r\n") : std::string(1, *p);
@@ -240,8 +244,8 @@ TEST_F(SoundTest, PlayFileReplacesTheGroupAndReportsAFailure) {
   WriteFile("wave/SkillAndItem/fire.wav", Wave(Fmt(1, 1, 22050, 8) + Chunk("data", Samples(1, 8, 2205, 0xC0))));
   DSBufferGrope grope = Empty();
   ASSERT_TRUE(DSPlayFile(&grope, "wave\\SkillAndItem\\FIRE.WAV", -2000));
-  std::vector<int16_t> out = wincontrol::mix_sound(100);
-  EXPECT_NEAR(out[0], 0.5 * 0.1 * 32767, 20);
+  std::vector<int16_t> out = wincontrol::mix_sound(882);
+  EXPECT_NEAR(out[2 * 441], 0.5 * 0.1 * 32767, 20);  // 10 ms in, past the ringing of the first edge
   EXPECT_EQ(DSGetVolume(&grope, 0), -2000);
   EXPECT_FALSE(DSPlayFile(&grope, "wave\\SkillAndItem\\none.wav", 0));
   EXPECT_EQ(grope.lpBuffers[0], nullptr);
@@ -249,6 +253,29 @@ TEST_F(SoundTest, PlayFileReplacesTheGroupAndReportsAFailure) {
   out = wincontrol::mix_sound(100);
   EXPECT_EQ(out[0], 0);
   DSReleaseBufferGrope(&grope);
+}
+
+TEST_F(SoundTest, SoundsNamedOutsideTheGameFolderAreRefusedLikeMissingFiles) {
+  ASSERT_TRUE(DSInit(nullptr, 22050, 8, 1));
+  const std::string wave = Wave(Fmt(1, 1, 22050, 8) + Chunk("data", Samples(1, 8, 2205, 0xC0)));
+  WriteFile("outside.wav", wave);
+  WriteFile("game/wave/inside.wav", wave);
+  std::filesystem::current_path(dir_ / "game");
+  ASSERT_TRUE(ReportLogOpen("Report_Game.txt"));
+  const std::string absolute = (dir_ / "outside.wav").string();
+  DSBufferGrope grope = Empty();
+  std::string expected;
+  for (const char* path : {"..\\outside.wav", "wave\\..\\..\\outside.wav", "../outside.wav", absolute.c_str()}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(DSPlayFile(&grope, path, 0));
+    EXPECT_EQ(wincontrol::mix_sound(10)[0], 0);
+    expected += std::string(path) + " はゲームのフォルダの外を指しています\r\n";
+  }
+  EXPECT_EQ(ReadFile("game/Report_Game.txt"), expected);
+  EXPECT_TRUE(DSPlayFile(&grope, "wave\\inside.wav", 0));
+  EXPECT_NE(wincontrol::mix_sound(10)[0], 0);
+  DSReleaseBufferGrope(&grope);
+  std::filesystem::current_path(dir_);
 }
 
 TEST_F(SoundTest, AGroupThatStopsHalfWayIsFreedWhole) {

@@ -80,6 +80,23 @@ TEST(ThreadTest, HoldStopsTheThreadBetweenItsPassesOnly) {
   EXPECT_EQ(g_nShared.load(), g_nPasses.load() + 20 * 1000);
 }
 
+TEST(ThreadTest, AHoldAskedRightAfterAReleaseWaitsForTheNextHoldPoint) {
+  Thread worker;
+  g_nPasses = 0;
+  g_nShared = 0;
+  ASSERT_TRUE(worker.Start(CountingWorker, &worker));
+  int nMoved = 0;
+  for (int round = 0; round < 200; ++round) {
+    ASSERT_TRUE(worker.Suspend());
+    const int nPasses = g_nPasses.load();
+    Sleep(2);
+    nMoved += g_nPasses.load() != nPasses;
+    ASSERT_TRUE(worker.Resume());  // and at once the next hold
+  }
+  worker.Exit();
+  EXPECT_EQ(nMoved, 0);
+}
+
 TEST(ThreadTest, ExitEndsAThreadThatIgnoresQuitAndAHeldOne) {
   Thread deaf;
   ASSERT_TRUE(deaf.Start(DeafWorker, nullptr));

@@ -19,7 +19,8 @@ uint32_t Image::argb(int x, int y) const {
   if (bpp <= 8) return 0xFF000000u | colors[p];
   if (bpp == 16) {
     uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-    return 0xFF000000u | (r * 255 / 31) << 16 | (g * 255 / 31) << 8 | (b * 255 / 31);
+    // Five bits widen by bit replication.
+    return 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
   }
   return 0xFF000000u | p;
 }
@@ -94,6 +95,38 @@ std::vector<uint8_t> encode(const Image& image, bool top_down) {
     for (int k = 0; k < 4; ++k) file[22 + k] = uint8_t(h >> (8 * k));
   }
   return file;
+}
+
+std::vector<uint8_t> encode_bitfields(const Image& image, const uint32_t masks[3]) {
+  constexpr uint32_t kHeader = 124, kOffset = 14 + kHeader;
+  const uint32_t size = uint32_t(image.width) * image.height * 4;
+  std::vector<uint8_t> v = {'B', 'M'};
+  put32(v, kOffset + size);
+  put32(v, 0);
+  put32(v, kOffset);
+  put32(v, kHeader);
+  put32(v, uint32_t(image.width));
+  put32(v, uint32_t(image.height));
+  put16(v, 1);
+  put16(v, 32);
+  put32(v, 3);  // BI_BITFIELDS
+  put32(v, size);
+  put32(v, 2835);
+  put32(v, 2835);
+  put32(v, 0);
+  put32(v, 0);
+  for (int k = 0; k < 3; ++k) put32(v, masks[k]);
+  put32(v, 0);                               // no alpha mask
+  put32(v, 0x73524742);                      // "sRGB"
+  v.resize(14 + kHeader, 0);                 // end points, gamma, intent and profile: none
+  for (int y = image.height - 1; y >= 0; --y)
+    for (int x = 0; x < image.width; ++x) {
+      uint32_t rgb = image.pixels[size_t(y) * image.width + x], p = 0;
+      const uint32_t channels[3] = {rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF};
+      for (int k = 0; k < 3; ++k) p |= channels[k] << __builtin_ctz(masks[k]);
+      put32(v, p);
+    }
+  return v;
 }
 
 }  // namespace testbmp

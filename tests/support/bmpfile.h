@@ -17,6 +17,9 @@ struct Image {
 // A picture whose every pixel differs from its neighbours (within the depth's colours).
 Image pattern(int width, int height, int bpp);
 std::vector<uint8_t> encode(const Image& image, bool top_down);
+// A 32-bit file with a V5 header and BI_BITFIELDS: each 8-bit channel of `image` (red, green,
+// blue) stored where its mask says.
+std::vector<uint8_t> encode_bitfields(const Image& image, const uint32_t masks[3]);
 // The file of `image`'s header and colour table with `data` as its pixels and the compression.
 std::vector<uint8_t> encode_raw(const Image& image, uint32_t compression, const std::vector<uint8_t>& data);
 

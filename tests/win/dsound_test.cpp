@@ -161,7 +161,8 @@ TEST_F(DirectSoundTest, EveryFormatPlaysAtItsLevelForItsDuration) {
     for (size_t i = 0; i < out.size(); i += 2) {
       if (out[i] == 0 && out[i + 1] == 0) continue;
       ++sounding;
-      if (i < 4000) {
+      // Past the ringing of a resampled sound's first edge (a few milliseconds).
+      if (i > 2 * 441 && i < 4000) {
         EXPECT_NEAR(out[i] / 32767.0, c.left, 0.01);
         EXPECT_NEAR(out[i + 1] / 32767.0, c.right, 0.01);
       }

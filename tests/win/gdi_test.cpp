@@ -116,21 +116,27 @@ TEST_F(GdiTest, BitBltAndMirroredStretchBltIntoASurface) {
     surface->Unlock(nullptr);
     return v;
   };
-  auto as565 = [](uint32_t rgb) {
-    return uint16_t(((rgb >> 16 & 0xFF) * 31 / 255) << 11 | ((rgb >> 8 & 0xFF) * 63 / 255) << 5 |
-                    (rgb & 0xFF) * 31 / 255);
-  };
+  // GDI keeps the top bits of each channel.
+  auto as565 = [](uint32_t rgb) { return uint16_t((rgb >> 19) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb & 0xFF) >> 3); };
   EXPECT_EQ(read(0, 0), as565(image.pixels[0]));
   EXPECT_EQ(read(7, 1), as565(image.pixels[15]));
 
-  // Cells of 4 pixels, each copied onto itself flipped left-right.
+  // Cells of 4 pixels, each copied onto its own place flipped left-right: the origin of a
+  // negative width is the cell's last pixel.
   ASSERT_EQ(surface->GetDC(&target), DD_OK);
   for (int cell = 0; cell < 2; ++cell)
-    ASSERT_TRUE(StretchBlt(target, cell * 4 + 4, 0, -4, 2, source, cell * 4, 0, 4, 2, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(target, cell * 4 + 3, 0, -4, 2, source, cell * 4, 0, 4, 2, SRCCOPY));
   surface->ReleaseDC(target);
-  EXPECT_EQ(read(0, 0), as565(image.pixels[3]));
-  EXPECT_EQ(read(3, 0), as565(image.pixels[0]));
-  EXPECT_EQ(read(4, 1), as565(image.pixels[8 + 7]));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(read(x, y), as565(image.pixels[y * 8 + x / 4 * 4 + 3 - x % 4])) << x;
+
+  // The same flip of the surface onto itself, through one device context, flips it back.
+  ASSERT_EQ(surface->GetDC(&target), DD_OK);
+  ASSERT_TRUE(StretchBlt(target, 7, 1, -8, -2, target, 0, 0, 8, 2, SRCCOPY));
+  surface->ReleaseDC(target);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(read(x, y), as565(image.pixels[(1 - y) * 8 + (7 - x) / 4 * 4 + 3 - (7 - x) % 4])) << x;
 
   EXPECT_FALSE(DeleteObject(bitmap));  // still selected
   SelectObject(source, old);
@@ -138,6 +144,87 @@ TEST_F(GdiTest, BitBltAndMirroredStretchBltIntoASurface) {
   EXPECT_TRUE(DeleteObject(bitmap));
   surface->Release();
   EXPECT_EQ(dd->Release(), 0u);
+}
+
+// The pixels of row 0 of a 32-bit DIB section as 0xRRGGBB.
+std::vector<uint32_t> FirstRow(HBITMAP bitmap) {
+  DIBSECTION ds{};
+  EXPECT_EQ(GetObjectA(bitmap, sizeof ds, &ds), int(sizeof ds));
+  const auto* bits = static_cast<const uint32_t*>(ds.dsBm.bmBits) + size_t(ds.dsBm.bmHeight - 1) * ds.dsBm.bmWidth;
+  return std::vector<uint32_t>(bits, bits + ds.dsBm.bmWidth);
+}
+
+// StretchBlt of one 8-pixel row (colours p0 .. p7) into a cleared row, or onto itself: a
+// negative extent at x covers x - |w| + 1 to x, and a copy onto itself reads its source first.
+TEST_F(GdiTest, StretchBltNegativeExtentsCountBackFromTheOriginPixel) {
+  struct Case {
+    const char* name;
+    int dx, dw, sx, sw;
+    bool in_place;
+    std::vector<int> expected;  // source pixel of each destination pixel, -1 untouched
+  } cases[] = {
+      {"mirrored at the left", 3, -4, 0, 4, false, {3, 2, 1, 0, -1, -1, -1, -1}},
+      {"mirrored at the right", 7, -4, 4, 4, false, {-1, -1, -1, -1, 7, 6, 5, 4}},
+      {"mirrored and stretched", 7, -8, 0, 4, false, {3, 3, 2, 2, 1, 1, 0, 0}},
+      {"source read backwards", 0, 4, 3, -4, false, {3, 2, 1, 0, -1, -1, -1, -1}},
+      {"cell mirrored in place", 3, -4, 0, 4, true, {3, 2, 1, 0, 4, 5, 6, 7}},
+      {"row mirrored in place", 7, -8, 0, 8, true, {7, 6, 5, 4, 3, 2, 1, 0}},
+      {"shifted onto itself", 2, 6, 0, 6, true, {0, 1, 0, 1, 2, 3, 4, 5}},
+  };
+  testbmp::Image image = testbmp::pattern(8, 1, 32);
+  for (const Case& c : cases) {
+    HBITMAP from = Load(image, false);
+    HBITMAP to = c.in_place ? from : Load(testbmp::Image{8, 1, 32, {}, std::vector<uint32_t>(8, 0)}, false);
+    ASSERT_TRUE(from && to);
+    HDC source = CreateCompatibleDC(nullptr), target = c.in_place ? source : CreateCompatibleDC(nullptr);
+    SelectObject(source, from);
+    SelectObject(target, to);
+    ASSERT_TRUE(StretchBlt(target, c.dx, 0, c.dw, 1, source, c.sx, 0, c.sw, 1, SRCCOPY)) << c.name;
+    std::vector<uint32_t> want;
+    for (int k : c.expected) want.push_back(k < 0 ? 0 : image.pixels[size_t(k)]);
+    EXPECT_EQ(FirstRow(to), want) << c.name;
+    if (target != source) DeleteDC(target);
+    DeleteDC(source);
+    DeleteObject(from);
+    if (to != from) DeleteObject(to);
+  }
+}
+
+// A 32-bit bitmap whose masks put red in the lowest byte and blue in the third: GetObjectA says
+// BI_BITFIELDS with the masks, and copies out of it and into it keep every colour.
+TEST_F(GdiTest, BitFieldBitmapReportsItsMasksAndEveryCopyHonoursThem) {
+  const uint32_t masks[3] = {0x000000FF, 0x0000FF00, 0x00FF0000};
+  testbmp::Image image = testbmp::pattern(8, 1, 32);
+  std::vector<uint8_t> bytes = testbmp::encode_bitfields(image, masks);
+  WriteFile("bmp/Fields.bmp", std::string(bytes.begin(), bytes.end()));
+  auto load = [] {
+    return static_cast<HBITMAP>(
+        LoadImageA(nullptr, "bmp\\Fields.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  };
+  HBITMAP fields = load();
+  ASSERT_NE(fields, nullptr);
+  DIBSECTION ds{};
+  ASSERT_EQ(GetObjectA(fields, sizeof ds, &ds), int(sizeof ds));
+  EXPECT_EQ(ds.dsBmih.biCompression, DWORD(BI_BITFIELDS));
+  EXPECT_EQ(std::vector<DWORD>(ds.dsBitfields, ds.dsBitfields + 3), std::vector<DWORD>(masks, masks + 3));
+  // A plain 32-bit bitmap says BI_RGB.
+  HBITMAP plain = Load(image, false);
+  ASSERT_EQ(GetObjectA(plain, sizeof ds, &ds), int(sizeof ds));
+  EXPECT_EQ(ds.dsBmih.biCompression, DWORD(BI_RGB));
+
+  // Out of it into a plain bitmap, then back into a cleared bit-field bitmap.
+  HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
+  SelectObject(a, fields);
+  HBITMAP cleared = load();
+  SelectObject(b, plain);
+  ASSERT_TRUE(BitBlt(b, 0, 0, 8, 1, a, 0, 0, SRCCOPY));
+  EXPECT_EQ(FirstRow(plain), image.pixels);
+  SelectObject(a, cleared);
+  ASSERT_TRUE(StretchBlt(a, 0, 0, 8, 1, b, 0, 0, 8, 1, SRCCOPY));
+  EXPECT_EQ(FirstRow(cleared), FirstRow(fields));
+  DeleteDC(a);
+  DeleteDC(b);
+  for (HBITMAP h : {fields, plain, cleared}) DeleteObject(h);
 }
 
 TEST_F(GdiTest, WindowDeviceContextReportsTheDesktopDepth) {

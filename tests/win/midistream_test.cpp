@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "control.h"
@@ -154,6 +156,62 @@ TEST_F(MidiStreamTest, ShortMessagesSoundAtOnceButSystemMessagesAreIgnored) {
   for (int16_t v : note) peak = std::max(peak, std::abs(static_cast<int>(v)));
   EXPECT_GT(peak, 1000);
   midiOutShortMsg(Out(), 0x00003C80);
+}
+
+int Peak(const std::vector<int16_t>& samples) {
+  int peak = 0;
+  for (int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  return peak;
+}
+
+// Every stream plays from the one SoundFont of the process: opening one costs no reading of it,
+// and closing one leaves the others sounding.
+TEST_F(MidiStreamTest, StreamsShareOneSoundFontOpenQuicklyAndCloseWithoutSilencingOthers) {
+  UINT device = MIDI_MAPPER;
+  std::vector<double> opens;
+  for (int i = 0; i < 5; ++i) {
+    HMIDISTRM other = nullptr;
+    LARGE_INTEGER start, end, frequency;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    ASSERT_EQ(midiStreamOpen(&other, &device, 1, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    QueryPerformanceCounter(&end);
+    opens.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
+    if (i == 2) {
+      ASSERT_EQ(midiOutShortMsg(Out(), 0x007F3C90), MMSYSERR_NOERROR);
+      ASSERT_EQ(midiOutShortMsg(reinterpret_cast<HMIDIOUT>(other), 0x007F4090), MMSYSERR_NOERROR);
+      wincontrol::mix_sound(441);
+    }
+    EXPECT_EQ(midiStreamClose(other), MMSYSERR_NOERROR);
+  }
+  std::sort(opens.begin(), opens.end());
+  // Reading the SoundFont costs 80 ms or more even optimised; an open without it takes well under
+  // a millisecond there (the benchmark shows it), and the margin is for sanitizer builds on a busy
+  // machine.
+  EXPECT_LT(opens[2], 50.0) << "median open in ms";
+  EXPECT_GT(Peak(wincontrol::mix_sound(4410)), 1000);
+  midiOutShortMsg(Out(), 0x00003C80);
+}
+
+// A note's tail after its release: a General MIDI file's reverb send (controller 91) is heard.
+TEST_F(MidiStreamTest, TheReverbSendOfAFileIsHeard) {
+  auto tail = [&](int send) {
+    midiOutShortMsg(Out(), 0x0000005BB0 | static_cast<DWORD>(send) << 16);
+    midiOutShortMsg(Out(), 0x00005DB0);  // no chorus
+    midiOutShortMsg(Out(), 0x007F3C90);
+    wincontrol::mix_sound(4410);
+    midiOutShortMsg(Out(), 0x00003C80);
+    wincontrol::mix_sound(8820);
+    std::vector<int16_t> after = wincontrol::mix_sound(22050);
+    double sum = 0;
+    for (int16_t v : after) sum += static_cast<double>(v) * v;
+    midiOutReset(Out());
+    wincontrol::mix_sound(44100);
+    return std::sqrt(sum / static_cast<double>(after.size()));
+  };
+  const double dry = tail(0);
+  const double wet = tail(127);
+  EXPECT_GT(wet, 1.5 * dry + 1) << "dry " << dry << ", wet " << wet;
 }
 
 TEST_F(MidiStreamTest, RefusesWhatItCannotPlay) {

@@ -1,8 +1,11 @@
 // Windows paths on this file system: letter case, Shift-JIS names, folders, text mode.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/tempdir.h"
 
@@ -37,6 +40,20 @@ TEST_F(PathTest, ComponentsMatchWhatExistsInAnyCaseAndEncoding) {
       {"BGM\\\x83\x5C\x83\x74\x83\x67.mid", "sjis-name"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.path, "rb"), c.content) << c.path;
+}
+
+TEST_F(PathTest, NamesThatDifferOnlyInCaseResolveByExactMatchThenByteOrder) {
+  const std::vector<std::string> names = {"title.mid", "Title.mid", "tItle.mid", "TITLE.mid",
+                                          "titlE.mid", "TiTlE.mid", "tITLE.mid", "TitlE.mid"};
+  for (const std::string& name : names) WriteFile("bgm/" + name, name);
+  // The folder lists its names in an order of its own (by hash on ext4), not in byte order.
+  std::vector<std::string> listed;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "bgm")) listed.push_back(entry.path().filename());
+  const std::string first = *std::min_element(names.begin(), names.end());
+  if (listed.front() == first) GTEST_SKIP() << "this file system lists the byte-order first name first";
+  for (const std::string& exact : names) EXPECT_EQ(ReadAll(("bgm\\" + exact).c_str(), "rb"), exact);
+  EXPECT_EQ(ReadAll("BGM\\TITLE.MID", "rb"), first);
+  EXPECT_EQ(first, "TITLE.mid");
 }
 
 TEST_F(PathTest, AFolderChangedJustNowIsLookedAtAgain) {
@@ -101,6 +118,21 @@ TEST_F(PathTest, TextModeWritesAndReadsCarriageReturnLineFeed) {
   ASSERT_NE(fgets(line, sizeof line, fp), nullptr);
   EXPECT_STREQ(line, "a\n");
   fclose(fp);
+}
+
+TEST_F(PathTest, CommitPutsWhatAStreamHoldsIntoTheFileInEitherMode) {
+  for (const char* mode : {"wt", "wb", "w+b"}) {
+    SCOPED_TRACE(mode);
+    FILE* fp = nullptr;
+    ASSERT_EQ(fopen_s(&fp, "Save.tmp", mode), 0);
+    fputs("a\n", fp);
+    fflush(fp);
+    ASSERT_GE(_fileno(fp), 0);
+    EXPECT_EQ(_commit(_fileno(fp)), 0);
+    EXPECT_EQ(ReadFile("Save.tmp"), mode[1] == 't' ? "a\r\n" : "a\n");
+    fclose(fp);
+  }
+  EXPECT_EQ(_commit(-1), -1);
 }
 
 TEST_F(PathTest, BadArgumentsAndMissingFilesFail) {

@@ -2,6 +2,7 @@
 //   recfile upgrade <game-folder> <file> <out-file>   load as start-up would, write at 520
 //   recfile dump <game-folder> <file>                 the same load, printed as JSON
 //   recfile newest <game-folder> <stage-file>         the numbered copy a world-map point loads
+//   recfile ini <System.ini> <game-folder>            the nine settings as start-up takes them
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/settings.h"
 #include "data/database.h"
 #include "data/enemy.h"
 #include "data/friend.h"
@@ -20,6 +22,7 @@
 #include "data/stagedata.h"
 #include "data/system.h"
 #include "data/worldmapdata.h"
+#include "scene/globals.h"
 #include "text/sjis.h"
 
 namespace {
@@ -381,6 +384,16 @@ int HandleSave(const std::string& strFile, const Action& action) {
       });
 }
 
+// Window.dat is read as start-up reads it (the placement kept on the desktop, the size within its
+// limits) and written as the window procedure writes it.
+int HandleWindowData(const std::string& strFile, const Action& action) {
+  WindowData placement;
+  return HandleLoaded(
+      strFile, action, [&] { return placement.Load(strFile.c_str()); },
+      [&](const char* lpOut) { return placement.Save(lpOut); },
+      [&](Json& json) { DumpFile(json, "record", [&] { json.Record(placement); }); });
+}
+
 // SaveData01.dat to SaveData99.dat.
 bool IsSaveFileName(const std::string& strLowerName) {
   return strLowerName.size() == 14 && strLowerName.rfind("savedata", 0) == 0 && isdigit(static_cast<unsigned char>(strLowerName[8])) &&
@@ -404,6 +417,11 @@ int HandleFile(const std::string& strFile, const Action& action) {
   if (strName == "friend.dat") return HandleDatabase(strFile, action, LoadFriendDatabase);
   if (strName == "enemy.dat") return HandleDatabase(strFile, action, LoadDatabase<EnemyData>);
   if (IsSaveFileName(strName)) return HandleSave(strFile, action);
+  if (strName == "boot.dat") {
+    BootData boot;
+    return HandleOneRecord(strFile, action, boot, [](Json& json, BootData& rec) { json.Record(rec); });
+  }
+  if (strName == "window.dat") return HandleWindowData(strFile, action);
   // The stage's fix-ups check it against the databases loaded before, as the game does.
   if (strName == "worldmap.dat") return HandleOneRecord(strFile, action, WorldMap, DumpWorldMap);
   if (strName == "startevent.dat") return HandleOneRecord(strFile, action, StartEvent, DumpEvent);
@@ -426,11 +444,25 @@ bool LoadStartupData() {
   return true;
 }
 
+// The nine System.ini values in the key table's order as start-up takes them (every default
+// again when the file does not read to its end), then whether the file read.
+int HandleIni(const std::string& strIniPath) {
+  int32_t nSettings[INI_SETTINGS];
+  SetIniDefaults(nSettings, GameSystem.m_vIniKey);
+  const bool bRead = ReadSystemIni(strIniPath.c_str(), nSettings, GameSystem.m_vIniKey);
+  if (!bRead) SetIniDefaults(nSettings, GameSystem.m_vIniKey);
+  for (int k = 0; k < INI_SETTINGS; k++)
+    printf("%s=%d\n", wincore::sjis_to_utf8(GameSystem.m_vIniKey.At(k).m_strName).c_str(), nSettings[k]);
+  printf("%s\n", bRead ? "ok" : "failed");
+  return 0;
+}
+
 int Usage() {
   fprintf(stderr,
           "usage: recfile upgrade <game-folder> <file> <out-file>\n"
           "       recfile dump <game-folder> <file>\n"
-          "       recfile newest <game-folder> <stage-file>\n");
+          "       recfile newest <game-folder> <stage-file>\n"
+          "       recfile ini <System.ini> <game-folder>\n");
   return 2;
 }
 
@@ -439,6 +471,20 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 4) return Usage();
   const std::string strCommand = argv[1];
+  if (strCommand == "ini" && argc == 4) {
+    std::error_code ec;
+    const std::string strIni = wincore::utf8_to_sjis(std::filesystem::absolute(argv[2], ec).string());
+    std::filesystem::current_path(argv[3], ec);
+    if (ec) {
+      fprintf(stderr, "recfile: cannot enter %s\n", argv[3]);
+      return 1;
+    }
+    if (!LoadSystemData()) {
+      PrintLoadError(SystemDatPath);
+      return 1;
+    }
+    return HandleIni(strIni);
+  }
   const bool bUpgrade = strCommand == "upgrade";
   const bool bNewest = strCommand == "newest";
   if (!(bUpgrade && argc == 5) && !((strCommand == "dump" || bNewest) && argc == 4)) return Usage();

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/capture.h"
@@ -25,6 +27,8 @@ struct State {
   std::once_flag opened;
   std::atomic<SDL_AudioDeviceID> device = 0;
   std::atomic<bool> missing = false;
+  std::thread null_device;  // mixing without a sound card
+  std::atomic<bool> closing = false;
   bool manual = false;
   WavCapture capture;
 };
@@ -45,6 +49,8 @@ State& state() {
 
 void close_at_exit() {
   State& s = state();
+  s.closing = true;
+  if (s.null_device.joinable()) s.null_device.join();
   if (s.device) SDL_CloseAudioDevice(s.device);
   s.device = 0;
   std::lock_guard guard(s.mutex);
@@ -83,21 +89,33 @@ SDL_AudioDeviceID open_on_current_driver() {
   return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
+// The null device takes a period of sound at each deadline counted from its start, so that the
+// sound keeps the clock's time (SDL's dummy driver sleeps whole milliseconds a period and runs 2
+// to 3% fast).
+void run_null_device(State& s) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<int16_t> out(static_cast<size_t>(kDeviceFrames) * kChannels);
+  const Clock::time_point start = Clock::now();
+  for (uint64_t periods = 1; !s.closing; ++periods) {
+    std::this_thread::sleep_until(start + std::chrono::nanoseconds(periods * kDeviceFrames * 1'000'000'000ULL / kRate));
+    std::lock_guard guard(s.mutex);
+    if (!s.manual) mix_locked(s, out.data(), kDeviceFrames);
+  }
+}
+
 void open_device(State& s) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "audio: SDL audio start failed: %s\n", SDL_GetError());
     return;
   }
-  SDL_AudioDeviceID device = open_on_current_driver();
+  const char* driver = SDL_GetCurrentAudioDriver();
+  SDL_AudioDeviceID device = driver && std::string(driver) == "dummy" ? 0 : open_on_current_driver();
   if (!device) {
-    // Without a sound card the sound is still mixed, in time, and dropped by the null device.
-    std::fprintf(stderr, "audio: no sound card (%s); mixing to the null device\n", SDL_GetError());
-    SDL_AudioQuit();
-    if (SDL_AudioInit("dummy") == 0) device = open_on_current_driver();
-  }
-  if (!device) {
-    std::fprintf(stderr, "audio: no sound device: %s\n", SDL_GetError());
+    // Without a sound card the sound is still mixed, in time, and dropped.
+    if (!driver || std::string(driver) != "dummy")
+      std::fprintf(stderr, "audio: no sound card (%s); mixing to the null device\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.null_device = std::thread(run_null_device, std::ref(s));
     return;
   }
   s.device = device;
@@ -113,7 +131,7 @@ bool device_available() {
   State& s = state();
   if (s.missing) return false;
   std::call_once(s.opened, open_device, std::ref(s));
-  return s.device != 0;
+  return s.device != 0 || s.null_device.joinable();
 }
 
 void attach(Source* source) {

@@ -11,6 +11,8 @@ namespace {
 
 // Debian's General MIDI SoundFont (timgm6mb-soundfont).
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// The synthesiser's output level (FluidSynth's own default is 0.2).
+constexpr double kGain = 0.5;
 
 // FluidSynth's own messages would go to the terminal of every test; keep its errors only.
 void quiet_logging() {
@@ -23,39 +25,61 @@ void quiet_logging() {
   (void)done;
 }
 
+// The SoundFont, read once for the whole process and lent to every synthesiser: reading it takes
+// tens of milliseconds, which every change of music would otherwise spend on the main thread.
+// A synthesiser that never sounds holds it for as long as the process lives.
+fluid_sfont_t* shared_sound_font() {
+  static fluid_sfont_t* font = [] {
+    fluid_settings_t* settings = new_fluid_settings();
+    if (settings) fluid_settings_setint(settings, "synth.polyphony", 1);
+    fluid_synth_t* holder = settings ? new_fluid_synth(settings) : nullptr;
+    const int id = holder ? fluid_synth_sfload(holder, kSoundFont, 0) : FLUID_FAILED;
+    if (id == FLUID_FAILED) {
+      std::fprintf(stderr, "audio: the General MIDI SoundFont %s could not be loaded\n", kSoundFont);
+      if (holder) delete_fluid_synth(holder);
+      if (settings) delete_fluid_settings(settings);
+      return static_cast<fluid_sfont_t*>(nullptr);
+    }
+    return fluid_synth_get_sfont_by_id(holder, id);
+  }();
+  return font;
+}
+
 }  // namespace
 
 std::unique_ptr<Synth> Synth::create() {
   quiet_logging();
+  fluid_sfont_t* font = shared_sound_font();
+  if (!font) return nullptr;
   fluid_settings_t* settings = new_fluid_settings();
   if (!settings) {
     std::fprintf(stderr, "audio: FluidSynth settings could not be made\n");
     return nullptr;
   }
   fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-  fluid_settings_setnum(settings, "synth.gain", 0.5);
-  // Reverb and chorus double the synthesiser's cost; General MIDI files rarely need them here.
-  fluid_settings_setint(settings, "synth.reverb.active", 0);
-  fluid_settings_setint(settings, "synth.chorus.active", 0);
+  fluid_settings_setnum(settings, "synth.gain", kGain);
+  // Reverb and chorus stay on, as on a General MIDI player: files set their sends with
+  // controllers 91 and 93.
+  fluid_settings_setint(settings, "synth.reverb.active", 1);
+  fluid_settings_setint(settings, "synth.chorus.active", 1);
   fluid_settings_setint(settings, "synth.cpu-cores", 1);
   // General MIDI asks for 24 voices at the least; 64 keep busy music whole and bound the cost of
   // the busiest, whose oldest releases give way first.
   fluid_settings_setint(settings, "synth.polyphony", 64);
   fluid_settings_setstr(settings, "player.timing-source", "sample");
   fluid_synth_t* synth = new_fluid_synth(settings);
-  if (!synth || fluid_synth_sfload(synth, kSoundFont, 1) == FLUID_FAILED) {
-    std::fprintf(stderr, "audio: the General MIDI SoundFont %s could not be loaded\n", kSoundFont);
+  if (!synth || fluid_synth_add_sfont(synth, font) == FLUID_FAILED) {
+    std::fprintf(stderr, "audio: a FluidSynth synthesiser could not be made\n");
     if (synth) delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     return nullptr;
   }
-  // Linear interpolation keeps busy music well within a few percent of a core; the General MIDI
-  // samples are short loops at high rates, where the finer kinds are not heard.
-  fluid_synth_set_interp_method(synth, -1, FLUID_INTERP_LINEAR);
   return std::unique_ptr<Synth>(new Synth(settings, synth));
 }
 
 Synth::~Synth() {
+  // The shared SoundFont is taken back first: deleting a synthesiser deletes the fonts it holds.
+  fluid_synth_remove_sfont(synth_, shared_sound_font());
   delete_fluid_synth(synth_);
   delete_fluid_settings(settings_);
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "control.h"
+
 namespace wincore {
 
 // The Windows version that GetVersionExA reports.
@@ -13,5 +15,15 @@ bool scripted_message_box(const std::string& text_utf8, const std::string& capti
 
 // The non-empty items of a list from the environment ("a,b,c").
 std::vector<std::string> split_list(const std::string& text, char separator);
+
+}  // namespace wincore
+
+namespace wincore {
+
+// The clicks scripted for the next dialog; false when none are scripted.
+bool scripted_dialog(std::vector<int>* clicks);
+void record_dialog(const wincontrol::DialogRecord& record);
+// Makes the environment's editor window once, before the first window search.
+void ensure_control_windows();
 
 }  // namespace wincore

@@ -22,6 +22,9 @@ struct KernelObject {
   virtual ~KernelObject() = default;
   virtual bool signaled() const = 0;
   virtual void acquired() {}  // a satisfied wait takes an auto-reset signal
+  // True for objects whose state changes outside the stand-in (another process), which a wait
+  // must look at again and again instead of waiting to be woken.
+  virtual bool polled() const { return false; }
 };
 
 HANDLE add_handle(std::shared_ptr<KernelObject> object);

@@ -2,10 +2,14 @@
 // back as "\n". A text stream is a real FILE (fopencookie) over the file opened in binary; so is a
 // binary stream opened only for writing, so that a test can make its writes fail ("fwrite" fault).
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "control.h"
 #include "crt/paths.h"
@@ -59,9 +63,42 @@ int raw_seek(void* cookie, off64_t* position, int whence) {
   return 0;
 }
 
-int raw_close(void* cookie) { return fclose(static_cast<FILE*>(cookie)); }
+// The file under each cookie stream, so that _fileno and _commit reach the real descriptor.
+std::mutex raw_files_mutex;
+std::unordered_map<FILE*, FILE*> raw_files;
+
+FILE* raw_file_of(FILE* stream) {
+  std::lock_guard lock(raw_files_mutex);
+  auto it = raw_files.find(stream);
+  return it == raw_files.end() ? stream : it->second;
+}
+
+int raw_close(void* cookie) {
+  FILE* raw = static_cast<FILE*>(cookie);
+  {
+    std::lock_guard lock(raw_files_mutex);
+    std::erase_if(raw_files, [raw](const auto& entry) { return entry.second == raw; });
+  }
+  return fclose(raw);
+}
 
 }  // namespace
+
+int _fileno(FILE* stream) { return stream ? fileno(raw_file_of(stream)) : -1; }
+
+int _commit(int fd) {
+  if (fd < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  // A text stream's file keeps a buffer of its own: empty it before the device is asked.
+  {
+    std::lock_guard lock(raw_files_mutex);
+    for (const auto& entry : raw_files)
+      if (fileno(entry.second) == fd) fflush(entry.second);
+  }
+  return fsync(fd);
+}
 
 errno_t fopen_s(FILE** pFile, const char* filename, const char* mode) {
   if (!pFile) return EINVAL;
@@ -103,6 +140,10 @@ errno_t fopen_s(FILE** pFile, const char* filename, const char* mode) {
     int error = errno;
     fclose(raw);
     return error;
+  }
+  {
+    std::lock_guard lock(raw_files_mutex);
+    raw_files[stream] = raw;
   }
   *pFile = stream;
   return 0;

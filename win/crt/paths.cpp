@@ -93,7 +93,9 @@ const Listing* listing_of(const std::string& dir) {
   return &(listings[path] = std::move(listing));
 }
 
-// The name on disk in `dir` for one component, or empty when none matches.
+// The name on disk in `dir` for one component, or empty when none matches. An exact match wins;
+// of names that differ from it only in letter case the first in byte order does, so that the
+// same file is found every run whatever order the folder lists them in.
 std::string find_entry(const std::string& dir, const std::string& utf8, const std::string& sjis) {
   std::lock_guard lock(listings_mutex);
   const Listing* listing = listing_of(dir);
@@ -101,7 +103,8 @@ std::string find_entry(const std::string& dir, const std::string& utf8, const st
   const std::string* folded = nullptr;
   for (const std::string& name : listing->names) {
     if (name == utf8 || name == sjis) return name;
-    if (!folded && (equal_ignoring_case(name, utf8, false) || equal_ignoring_case(name, sjis, true))) folded = &name;
+    if ((!folded || name < *folded) && (equal_ignoring_case(name, utf8, false) || equal_ignoring_case(name, sjis, true)))
+      folded = &name;
   }
   return folded ? *folded : std::string();
 }

@@ -99,7 +99,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE9 device, LPCSTR fil
     for (int x = 0; x < cw; ++x) {
       uint32_t argb = bitmap.argb(x, y);
       if (color_key && argb == color_key) argb = 0;
-      pixels.set_raw(x, y, winpixel::encode(pixels.format(), argb));
+      pixels.set_raw(x, y, winpixel::encode(pixels.format(), argb, nullptr, winpixel::Narrowing::kScaled));
     }
   if (info) *info = {w, h, 1, 1, file_format(bitmap.bpp), D3DRTYPE_TEXTURE, D3DXIFF_BMP};
   if (palette && bitmap.bpp <= 8)

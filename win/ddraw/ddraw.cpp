@@ -550,6 +550,8 @@ HRESULT Surface::Unlock(LPRECT) {
 }
 
 HRESULT Surface::Restore() {
+  // The display mode changed under the surface: it stays lost.
+  if (wincontrol::take_fault("Restore.WrongMode")) return DDERR_WRONGMODE;
   lost_ = false;
   for (Surface* s = back; s && s != this; s = s->back) s->lost_ = false;
   return DD_OK;

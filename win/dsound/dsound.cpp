@@ -10,6 +10,7 @@
 
 #include "audio/mixer.h"
 #include "audio/pcm.h"
+#include "audio/resampler.h"
 #include "control.h"
 #include "d3d9/unknown.h"
 
@@ -54,7 +55,7 @@ class SoundBuffer final : public wincom::Unknown<IDirectSoundBuffer>, public win
     auto guard = winaudio::lock();
     if (primary_) return refuse("GetCurrentPosition", DSERR_UNSUPPORTED, "the primary buffer's cursors are not kept");
     DWORD size = static_cast<DWORD>(samples_->size());
-    DWORD at = static_cast<DWORD>(position_) * static_cast<DWORD>(pcm_.block());
+    DWORD at = static_cast<DWORD>(played_frame()) * static_cast<DWORD>(pcm_.block());
     // The write cursor runs about 10 ms ahead of the play cursor, as on the platform.
     DWORD ahead = static_cast<DWORD>(pcm_.rate / 100 * pcm_.block());
     if (play) *play = at;
@@ -96,7 +97,7 @@ class SoundBuffer final : public wincom::Unknown<IDirectSoundBuffer>, public win
       offset = 0;
       bytes = size;
     } else if (flags & DSBLOCK_FROMWRITECURSOR) {
-      offset = static_cast<DWORD>(position_) * static_cast<DWORD>(pcm_.block());
+      offset = static_cast<DWORD>(played_frame()) * static_cast<DWORD>(pcm_.block());
     }
     if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
     DWORD first = std::min(bytes, size - offset);
@@ -123,6 +124,7 @@ class SoundBuffer final : public wincom::Unknown<IDirectSoundBuffer>, public win
     if (primary_) return DSERR_INVALIDCALL;
     if (at >= samples_->size()) return DSERR_INVALIDPARAM;
     position_ = at / pcm_.block();
+    restart_ = true;
     return DS_OK;
   }
 
@@ -152,34 +154,51 @@ class SoundBuffer final : public wincom::Unknown<IDirectSoundBuffer>, public win
   HRESULT WINAPI Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return primary_ ? DSERR_INVALIDCALL : DS_OK; }
 
   bool mix(float* out, int frames) override {
-    const std::vector<uint8_t>& data = *samples_;
-    const int block = pcm_.block();
-    const double total = static_cast<double>(data.size() / block);
-    const double step = pcm_.rate / static_cast<double>(winaudio::kRate);
+    if (!resampler_) {
+      resampler_ = std::make_unique<winaudio::Resampler>(pcm_.rate, [this](float* in, size_t n) { return pull(in, n); });
+    } else if (restart_) {
+      resampler_->restart();
+    }
+    restart_ = false;
+    mixed_.resize(static_cast<size_t>(frames) * winaudio::kChannels);
+    const size_t got = resampler_->read(mixed_.data(), static_cast<size_t>(frames));
     const float gain = winaudio::volume_gain(volume_);
-    for (int i = 0; i < frames && playing_; ++i) {
-      size_t at = static_cast<size_t>(position_);
-      size_t next = at + 1 < total ? at + 1 : (looping_ ? 0 : at);
-      float l0, r0, l1, r1;
-      winaudio::read_frame(pcm_, data.data() + at * block, l0, r0);
-      winaudio::read_frame(pcm_, data.data() + next * block, l1, r1);
-      float t = static_cast<float>(position_ - static_cast<double>(at));
-      out[2 * i] += gain * (l0 + (l1 - l0) * t);
-      out[2 * i + 1] += gain * (r0 + (r1 - r0) * t);
-      position_ += step;
-      if (position_ >= total) {
-        if (looping_) {
-          position_ -= total;
-        } else {
-          position_ = 0;
-          playing_ = false;
-        }
-      }
+    for (size_t i = 0; i < got * winaudio::kChannels; ++i) out[i] += gain * mixed_[i];
+    if (got < static_cast<size_t>(frames)) {
+      playing_ = false;
+      position_ = 0;
+      restart_ = true;
     }
     return playing_;
   }
 
  private:
+  // The frame being heard: the resampler holds some frames already taken from the buffer.
+  size_t played_frame() const {
+    const size_t total = samples_->size() / static_cast<size_t>(pcm_.block());
+    const size_t held = resampler_ && !restart_ ? resampler_->held_frames() : 0;
+    if (held <= position_) return position_;
+    return looping_ && total ? (position_ + total - held % total) % total : 0;
+  }
+
+  // The buffer's next frames at its own rate, going round when it loops.
+  size_t pull(float* in, size_t frames) {
+    const std::vector<uint8_t>& data = *samples_;
+    const size_t block = static_cast<size_t>(pcm_.block());
+    const size_t total = data.size() / block;
+    size_t done = 0;
+    while (done < frames) {
+      if (position_ >= total) {
+        if (!looping_) break;
+        position_ = 0;
+      }
+      winaudio::read_frame(pcm_, data.data() + position_ * block, in[2 * done], in[2 * done + 1]);
+      ++position_;
+      ++done;
+    }
+    return done;
+  }
+
   ~SoundBuffer() override {
     auto guard = winaudio::lock();
     winaudio::detach(this);
@@ -189,7 +208,10 @@ class SoundBuffer final : public wincom::Unknown<IDirectSoundBuffer>, public win
   WAVEFORMATEX format_{};
   winaudio::PcmFormat pcm_{};
   std::shared_ptr<std::vector<uint8_t>> samples_;
-  double position_ = 0;  // in frames of the buffer's own rate
+  size_t position_ = 0;  // the next frame to resample, in frames of the buffer's own rate
+  std::unique_ptr<winaudio::Resampler> resampler_;  // made on the mixing thread when first played
+  bool restart_ = false;  // the position was moved: what the resampler holds is forgotten
+  std::vector<float> mixed_;
   bool playing_ = false;
   bool looping_ = false;
   LONG volume_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "gdi32/objects.h"
 #include "host/graphics_control.h"
@@ -39,9 +40,9 @@ struct DibView {
         }
         break;
       }
-      case 16: winpixel::store(row + x * 2, 2, winpixel::encode(winpixel::Format::X1R5G5B5, argb) & 0x7FFF); break;
+      case 16: winpixel::store(row + x * 2, 2, dib.pack(argb)); break;
       case 24: winpixel::store(row + x * 3, 3, argb & 0xFFFFFF); break;
-      default: winpixel::store(row + x * 4, 4, argb & 0xFFFFFF); break;
+      default: winpixel::store(row + x * 4, 4, dib.pack(argb)); break;
     }
   }
 };
@@ -51,14 +52,48 @@ struct SurfaceView {
   int width() const { return s.width(); }
   int height() const { return s.height(); }
   uint32_t read(int x, int y) const { return s.argb(x, y); }
-  void write(int x, int y, uint32_t argb) { s.set_raw(x, y, winpixel::encode(s.format(), argb, s.palette_data())); }
+  void write(int x, int y, uint32_t argb) {
+    s.set_raw(x, y, winpixel::encode(s.format(), argb, s.palette_data(), winpixel::Narrowing::kTopBits));
+  }
 };
 
-// One axis of a stretch: destination start and count (negative count: mirrored), source likewise.
+// The colours of a rectangle of a source read before anything is written, for a copy whose
+// source and destination are the same pixels.
+struct SnapshotView {
+  int w, h;
+  winpixel::Rect taken;
+  std::vector<uint32_t> colors;
+  template <class Src>
+  SnapshotView(const Src& src, const winpixel::Rect& rect)
+      : w(src.width()), h(src.height()), taken(winpixel::intersect(rect, {0, 0, w, h})) {
+    for (int y = taken.top; y < taken.bottom; ++y)
+      for (int x = taken.left; x < taken.right; ++x) colors.push_back(src.read(x, y));
+  }
+  int width() const { return w; }
+  int height() const { return h; }
+  uint32_t read(int x, int y) const {
+    return colors[size_t(y - taken.top) * taken.width() + size_t(x - taken.left)];
+  }
+};
+
+// The pixels a rectangle of a stretch covers: a negative extent at p covers p - |extent| + 1 to p.
+winpixel::Rect covered(int x, int y, int w, int h) {
+  auto span = [](int p, int extent, int& lo, int& hi) {
+    lo = extent >= 0 ? p : p + extent + 1;
+    hi = extent >= 0 ? p + extent : p + 1;
+  };
+  winpixel::Rect r;
+  span(x, w, r.left, r.right);
+  span(y, h, r.top, r.bottom);
+  return r;
+}
+
+// A stretch by nearest pixel: destination pixel j of a row reads source pixel j x |sw| / |dw|,
+// each counted from its rectangle's origin; a negative extent runs from the origin backwards.
 template <class Dst, class Src>
 void stretch(Dst& dst, int dx, int dy, int dw, int dh, const Src& src, int sx, int sy, int sw, int sh) {
   auto axis = [](int start, int extent, int& first, int& step) {
-    first = extent >= 0 ? start : start - 1;
+    first = start;
     step = extent >= 0 ? 1 : -1;
   };
   int dfx, dsx, dfy, dsy, sfx, ssx, sfy, ssy;
@@ -81,7 +116,12 @@ void stretch(Dst& dst, int dx, int dy, int dw, int dh, const Src& src, int sx, i
 }
 
 template <class Src>
-bool stretch_to(DcObject* target, int dx, int dy, int dw, int dh, const Src& src, int sx, int sy, int sw, int sh) {
+bool stretch_to(DcObject* target, int dx, int dy, int dw, int dh, const Src& src, int sx, int sy, int sw, int sh,
+                bool same_pixels) {
+  if (same_pixels) {
+    SnapshotView before(src, covered(sx, sy, sw, sh));
+    return stretch_to(target, dx, dy, dw, dh, before, sx, sy, sw, sh, false);
+  }
   if (target->surface) {
     SurfaceView v{*target->surface};
     stretch(v, dx, dy, dw, dh, src, sx, sy, sw, sh);
@@ -144,8 +184,11 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
   winpixel::Bitmap& dib = static_cast<BitmapObject*>(o)->dib;
   DIBSECTION ds{};
   ds.dsBm = {0, dib.width, dib.height, dib.stride, 1, WORD(dib.bpp), dib.bits.data()};
-  ds.dsBmih = {sizeof(BITMAPINFOHEADER), dib.width, dib.height, 1, WORD(dib.bpp), BI_RGB, DWORD(dib.bits.size()),
-               0, 0, DWORD(dib.bpp <= 8 ? dib.colors.size() : 0), 0};
+  // Bits whose channels lie elsewhere than the depth's plain order are reported with their masks.
+  const bool bitfields = dib.has_own_masks();
+  ds.dsBmih = {sizeof(BITMAPINFOHEADER), dib.width, dib.height, 1, WORD(dib.bpp), DWORD(bitfields ? BI_BITFIELDS : BI_RGB),
+               DWORD(dib.bits.size()), 0, 0, DWORD(dib.bpp <= 8 ? dib.colors.size() : 0), 0};
+  if (bitfields) std::copy(dib.masks, dib.masks + 3, ds.dsBitfields);
   if (!pv) return c >= int(sizeof(DIBSECTION)) ? int(sizeof(DIBSECTION)) : int(sizeof(BITMAP));
   if (c >= int(sizeof(DIBSECTION))) {
     std::memcpy(pv, &ds, sizeof ds);
@@ -180,13 +223,17 @@ BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, 
     return FALSE;
   }
   if (!wDest || !hDest || !wSrc || !hSrc) return TRUE;
+  // The platform reads the whole source before it writes, so a copy onto itself (an in-place
+  // mirror) is not damaged by the overlap.
   if (src->surface) {
     wingdi::SurfaceView v{*src->surface};
-    return wingdi::stretch_to(dst, xDest, yDest, wDest, hDest, v, xSrc, ySrc, wSrc, hSrc);
+    return wingdi::stretch_to(dst, xDest, yDest, wDest, hDest, v, xSrc, ySrc, wSrc, hSrc,
+                              dst->surface == src->surface);
   }
   if (src->bitmap) {
     wingdi::DibView v{src->bitmap->dib};
-    return wingdi::stretch_to(dst, xDest, yDest, wDest, hDest, v, xSrc, ySrc, wSrc, hSrc);
+    return wingdi::stretch_to(dst, xDest, yDest, wDest, hDest, v, xSrc, ySrc, wSrc, hSrc,
+                              dst->bitmap == src->bitmap);
   }
   return FALSE;
 }

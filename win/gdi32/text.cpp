@@ -116,7 +116,8 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
   if (!face) return FALSE;
   uint32_t background = wingdi::argb_of(dc->background_color);
   face->draw(*dc->surface, dc->surface->bounds(), x, y, wingdi::text_of(lpString, c),
-             wingdi::argb_of(dc->text_color), false, dc->background_mode == OPAQUE ? &background : nullptr);
+             wingdi::argb_of(dc->text_color), false, dc->background_mode == OPAQUE ? &background : nullptr,
+             winpixel::Narrowing::kTopBits);
   return TRUE;
 }
 

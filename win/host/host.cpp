@@ -380,6 +380,13 @@ std::vector<Button> buttons_for(unsigned type) {
 
 }  // namespace
 
+bool host_start_video() {
+  Host& h = host();
+  if (!display_available() || wingfx::headless()) return false;
+  if (!h.thread) h.thread = current_thread_id();
+  return h.thread == current_thread_id() && start_sdl(h);
+}
+
 bool host_show_message_box(const std::string& text_utf8, const std::string& caption_utf8, unsigned type,
                            int* answer) {
   if (!display_available() || wingfx::headless()) return false;

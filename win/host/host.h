@@ -12,6 +12,9 @@ namespace wincore {
 void host_pump();
 void host_window_created(HWND hwnd);
 void host_window_destroyed(HWND hwnd);
+// Starts SDL's video on the calling thread, the host's thread; false without a display (or when
+// headless) or on another thread.
+bool host_start_video();
 // Shows a message box to a person when there is a display; false when there is none.
 bool host_show_message_box(const std::string& text_utf8, const std::string& caption_utf8, unsigned type,
                            int* answer);

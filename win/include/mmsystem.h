@@ -153,6 +153,7 @@ typedef const MMCKINFO* LPCMMCKINFO;
 HMMIO WINAPI mmioOpenA(LPSTR pszFileName, LPMMIOINFO pmmioinfo, DWORD fdwOpen);
 MMRESULT WINAPI mmioClose(HMMIO hmmio, UINT fuClose);
 LONG WINAPI mmioRead(HMMIO hmmio, HPSTR pch, LONG cch);
+LONG WINAPI mmioSeek(HMMIO hmmio, LONG lOffset, int iOrigin);
 MMRESULT WINAPI mmioDescend(HMMIO hmmio, LPMMCKINFO pmmcki, LPCMMCKINFO pmmckiParent, UINT fuDescend);
 MMRESULT WINAPI mmioAscend(HMMIO hmmio, LPMMCKINFO pmmcki, UINT fuAscend);
 
@@ -173,6 +174,7 @@ typedef UINT* LPUINT;
 #define MM_MOM_CLOSE 0x3C8
 #define MM_MOM_DONE 0x3C9
 #define MM_MOM_POSITIONCB 0x3CA
+#define MM_MCINOTIFY 0x3B9
 
 typedef struct midihdr_tag {
   LPSTR lpData;

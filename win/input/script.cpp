@@ -9,6 +9,7 @@
 #include "core/control_internal.h"
 #include "input/input.h"
 #include "input/state.h"
+#include "user32/window_registry.h"
 
 namespace wininput {
 namespace {
@@ -21,9 +22,10 @@ struct JoystickChange {
   unsigned joystick;
   wincontrol::JoystickState state;
 };
+struct CloseBox {};
 struct Scripted {
   uint64_t frame;
-  std::variant<KeyChange, JoystickChange> change;
+  std::variant<KeyChange, JoystickChange, CloseBox> change;
 };
 
 struct Script {
@@ -32,7 +34,17 @@ struct Script {
   std::vector<Scripted> pending;  // in the order given; applied when their frame has come
 };
 
-void apply(const KeyChange& k) { press_scripted(k.vk, k.down); }
+// A scripted key also reaches the shown window as the keyboard's message, as a pressed key would.
+void apply(const KeyChange& k) {
+  press_scripted(k.vk, k.down);
+  if (HWND focus = wincore::focus_window())
+    PostMessageA(focus, k.down ? WM_KEYDOWN : WM_KEYUP, WPARAM(k.vk), k.down ? 1 : LPARAM(0xC0000001u));
+}
+
+// The close box of the shown window, clicked.
+void apply(const CloseBox&) {
+  if (HWND focus = wincore::focus_window()) PostMessageA(focus, WM_CLOSE, 0, 0);
+}
 
 void apply(const JoystickChange& c) {
   update_joystick(c.joystick, [&](Joystick& j) {
@@ -71,6 +83,7 @@ void read_environment(Script& s) {
   if (const char* v = std::getenv("KORV_KEYS")) {
     for (const std::string& item : wincore::split_list(v, ',')) {
       std::vector<std::string> f = wincore::split_list(item, ':');
+      if (f.size() == 2 && f[1] == "close") s.pending.push_back({std::strtoull(f[0].c_str(), nullptr, 10), CloseBox{}});
       if (f.size() != 3) continue;
       s.pending.push_back({std::strtoull(f[0].c_str(), nullptr, 10), KeyChange{parse_vk(f[1]), f[2] == "d"}});
     }
@@ -101,7 +114,7 @@ Script& script() {
   return *s;
 }
 
-void add(uint64_t frame, std::variant<KeyChange, JoystickChange> change) {
+void add(uint64_t frame, std::variant<KeyChange, JoystickChange, CloseBox> change) {
   Script& s = script();
   std::lock_guard lock(s.mutex);
   s.pending.push_back({frame, change});
@@ -124,6 +137,8 @@ void on_frame_presented() {
 namespace wincontrol {
 
 void script_key(uint64_t frame, int vk, bool down) { wininput::add(frame, wininput::KeyChange{vk, down}); }
+
+void script_close_box(uint64_t frame) { wininput::add(frame, wininput::CloseBox{}); }
 
 void script_joystick(uint64_t frame, unsigned joystick, const JoystickState& state) {
   wininput::add(frame, wininput::JoystickChange{joystick, state});

@@ -1,4 +1,5 @@
 // Folders, file attributes, moving and deleting files by Windows path.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,18 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
   if (rename(from.c_str(), to.c_str()) != 0) {
     SetLastError(error_from_errno(errno));
     return FALSE;
+  }
+  // The move is on the disk only once the folder that now names the file is.
+  if (dwFlags & MOVEFILE_WRITE_THROUGH) {
+    const size_t slash = to.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!synced) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return FALSE;
+    }
   }
   return TRUE;
 }

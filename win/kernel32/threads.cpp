@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "core/threads.h"
@@ -136,7 +137,15 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
   auto deadline = dwMilliseconds == INFINITE
                       ? std::chrono::steady_clock::time_point::max()
                       : std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
-  if (!wincore::wait_until(lock, deadline, [&] { return object->signaled(); })) return WAIT_TIMEOUT;
+  bool signaled;
+  if (object->polled()) {
+    constexpr auto kPollInterval = std::chrono::milliseconds(2);
+    while (!(signaled = object->signaled()) && std::chrono::steady_clock::now() < deadline)
+      wincore::wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + kPollInterval), [] { return false; });
+  } else {
+    signaled = wincore::wait_until(lock, deadline, [&] { return object->signaled(); });
+  }
+  if (!signaled) return WAIT_TIMEOUT;
   object->acquired();
   return WAIT_OBJECT_0;
 }

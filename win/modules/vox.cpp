@@ -2,16 +2,21 @@
 #include <vorbis/vorbisfile.h>
 #include <vox.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "audio/mixer.h"
+#include "audio/resampler.h"
 #include "control.h"
 #include "crt/paths.h"
 #include "modules/modules.h"
 
 namespace {
+
+constexpr long kMaxRate = 384000;
+constexpr int kMaxChannels = 8;
 
 class OggVox final : public Vox, public winaudio::Source {
  public:
@@ -26,17 +31,21 @@ class OggVox final : public Vox, public winaudio::Source {
       std::fprintf(stderr, "Vox: %s is not an Ogg Vorbis file that can be read\n", name.c_str());
       return FALSE;
     }
+    // A damaged header's rate or channel count would make the mixer work for minutes on end.
     vorbis_info* info = ov_info(opened.get(), -1);
-    if (!info || info->channels < 1 || info->rate < 1) {
+    if (!info || info->channels < 1 || info->channels > kMaxChannels || info->rate < 1 || info->rate > kMaxRate) {
+      std::fprintf(stderr, "Vox: %s has a rate or channel count out of range\n", name.c_str());
       ov_clear(opened.get());
       return FALSE;
     }
+    auto resampler = std::make_unique<winaudio::Resampler>(static_cast<double>(info->rate),
+                                                           [this](float* out, size_t frames) { return pull(out, frames); });
     auto guard = winaudio::lock();
     channels_ = info->channels;
-    step_ = static_cast<double>(info->rate) / winaudio::kRate;
     // A file loaded afresh plays at full volume until its volume is set.
     volume_ = 1.0f;
     file_ = std::move(opened);
+    resampler_ = std::move(resampler);
     clear_frames();
     return TRUE;
   }
@@ -99,73 +108,65 @@ class OggVox final : public Vox, public winaudio::Source {
   BOOL Reserved11() override { return FALSE; }
 
   bool mix(float* out, int frames) override {
-    for (int i = 0; i < frames; ++i) {
-      while (phase_ >= 1.0) {
-        phase_ -= 1.0;
-        previous_[0] = current_[0];
-        previous_[1] = current_[1];
-        if (!next_frame(current_)) {
-          playing_ = false;
-          return false;
-        }
-      }
-      float t = static_cast<float>(phase_);
-      out[2 * i] += volume_ * (previous_[0] + (current_[0] - previous_[0]) * t);
-      out[2 * i + 1] += volume_ * (previous_[1] + (current_[1] - previous_[1]) * t);
-      phase_ += step_;
-    }
+    mixed_.resize(static_cast<size_t>(frames) * winaudio::kChannels);
+    const size_t got = resampler_->read(mixed_.data(), static_cast<size_t>(frames));
+    for (size_t i = 0; i < got * winaudio::kChannels; ++i) out[i] += volume_ * mixed_[i];
+    if (got < static_cast<size_t>(frames)) playing_ = false;
     return playing_;
   }
 
  private:
   void clear_frames() {
     decoded_ = used_ = 0;
-    phase_ = 1.0;
-    previous_[0] = previous_[1] = current_[0] = current_[1] = 0;
+    resampler_->restart();
   }
 
-  // The next frame of the file, going round again as often as the loop count says; false at
-  // the very end or where the file breaks off.
-  bool next_frame(float* frame) {
+  // The file's next frames at its own rate, going round again as often as the loop count says;
+  // fewer than asked only at the very end or where the file breaks off.
+  size_t pull(float* out, size_t frames) {
+    size_t done = 0;
     bool rewound = false;
-    while (used_ == decoded_) {
-      float** pcm = nullptr;
-      int section = 0;
-      long got = ov_read_float(file_.get(), &pcm, 1024, &section);
-      if (got > 0) {
-        block_.resize(static_cast<size_t>(got) * 2);
-        for (long k = 0; k < got; ++k) {
-          block_[2 * k] = pcm[0][k];
-          block_[2 * k + 1] = pcm[channels_ > 1 ? 1 : 0][k];
+    while (done < frames) {
+      if (used_ == decoded_) {
+        float** pcm = nullptr;
+        int section = 0;
+        long got = ov_read_float(file_.get(), &pcm, 1024, &section);
+        if (got > 0) {
+          block_.resize(static_cast<size_t>(got) * 2);
+          for (long k = 0; k < got; ++k) {
+            block_[2 * k] = pcm[0][k];
+            block_[2 * k + 1] = pcm[channels_ > 1 ? 1 : 0][k];
+          }
+          decoded_ = got;
+          used_ = 0;
+          rewound = false;
+        } else if (got == OV_HOLE) {
+          continue;  // a gap in the stream: decoding goes on after it
+        } else if (got == 0 && loops_ > 0 && !rewound) {
+          --loops_;
+          rewound = ov_pcm_seek(file_.get(), 0) == 0;
+          if (!rewound) break;
+        } else {
+          break;
         }
-        decoded_ = got;
-        used_ = 0;
-      } else if (got == OV_HOLE) {
-        continue;  // a gap in the stream: decoding goes on after it
-      } else if (got == 0 && loops_ > 0 && !rewound) {
-        --loops_;
-        rewound = ov_pcm_seek(file_.get(), 0) == 0;
-        if (!rewound) return false;
-      } else {
-        return false;
+        continue;
       }
+      const size_t take = std::min(frames - done, static_cast<size_t>(decoded_ - used_));
+      std::copy_n(block_.begin() + 2 * used_, 2 * take, out + 2 * done);
+      used_ += static_cast<long>(take);
+      done += take;
     }
-    frame[0] = block_[2 * used_];
-    frame[1] = block_[2 * used_ + 1];
-    ++used_;
-    return true;
+    return done;
   }
 
   std::unique_ptr<OggVorbis_File> file_;  // none until a file is loaded
+  std::unique_ptr<winaudio::Resampler> resampler_;  // from the file's rate, with the file
   bool playing_ = false;
   int channels_ = 0;
   int loops_ = 0;
   float volume_ = 1.0f;
-  double step_ = 1.0;   // frames of the file per frame of the mixer
-  double phase_ = 1.0;  // position between previous_ and current_
-  float previous_[2] = {};
-  float current_[2] = {};
   std::vector<float> block_;
+  std::vector<float> mixed_;
   long decoded_ = 0, used_ = 0;
 };
 

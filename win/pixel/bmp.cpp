@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pixel/format.h"
+
 namespace winpixel {
 namespace {
 
@@ -34,8 +36,23 @@ int lowest_bit(uint32_t mask) {
 uint32_t channel_from_mask(uint32_t value, uint32_t mask) {
   if (!mask) return 0;
   int shift = lowest_bit(mask);
+  return to_8bit((value & mask) >> shift, mask >> shift);
+}
+
+uint32_t channel_to_mask(uint32_t v8, uint32_t mask) {
+  if (!mask) return 0;
+  int shift = lowest_bit(mask);
   uint32_t max = mask >> shift;
-  return ((value & mask) >> shift) * 255 / max;
+  uint32_t v = channel_bits(max) > 8 ? v8 << (channel_bits(max) - 8) : to_channel(v8, max, Narrowing::kTopBits);
+  return (v << shift) & mask;
+}
+
+void default_masks(int bpp, uint32_t masks[3]) {
+  if (bpp == 16) {
+    masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+  } else if (bpp == 32) {
+    masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+  }
 }
 
 // RLE8: pairs (count, index) and escapes 0 0 end of line, 0 1 end of bitmap, 0 2 dx dy delta,
@@ -97,6 +114,17 @@ uint32_t Bitmap::argb(int x, int y) const {
   }
 }
 
+uint32_t Bitmap::pack(uint32_t argb) const {
+  return channel_to_mask((argb >> 16) & 0xFF, masks[0]) | channel_to_mask((argb >> 8) & 0xFF, masks[1]) |
+         channel_to_mask(argb & 0xFF, masks[2]);
+}
+
+bool Bitmap::has_own_masks() const {
+  uint32_t standard[3] = {0, 0, 0};
+  default_masks(bpp, standard);
+  return (bpp == 16 || bpp == 32) && std::memcmp(standard, masks, sizeof masks) != 0;
+}
+
 int Bitmap::index(int x, int y) const {
   const uint8_t* r = row_top_down(y);
   switch (bpp) {
@@ -155,14 +183,8 @@ bool decode_bmp(const std::vector<uint8_t>& file, Bitmap& out, std::string& erro
     }
     for (int k = 0; k < 3; ++k) out.masks[k] = le32(f + masks_at + 4 * k);
     if (header_size < 52) table += 12;
-  } else if (bpp == 16) {
-    out.masks[0] = 0x7C00;
-    out.masks[1] = 0x03E0;
-    out.masks[2] = 0x001F;
-  } else if (bpp == 32) {
-    out.masks[0] = 0xFF0000;
-    out.masks[1] = 0xFF00;
-    out.masks[2] = 0xFF;
+  } else {
+    default_masks(int(bpp), out.masks);
   }
   if (bpp <= 8) {
     size_t full = size_t(1) << bpp;

@@ -23,6 +23,10 @@ struct Bitmap {
   const uint8_t* row_top_down(int y) const { return bits.data() + size_t(height - 1 - y) * stride; }
   // The colour at (x, y), y counted from the top, as 0xFFRRGGBB.
   uint32_t argb(int x, int y) const;
+  // A colour as a 16- or 32-bit pixel of the masks, each channel's top bits as GDI writes them.
+  uint32_t pack(uint32_t argb) const;
+  // True for 16- and 32-bit bitmaps whose masks are not the plain ones of their depth.
+  bool has_own_masks() const;
   // The palette index at (x, y) of a bitmap of 8 bits or fewer.
   int index(int x, int y) const;
 };

@@ -72,7 +72,7 @@ uint32_t decode(Format format, uint32_t raw, const uint32_t* palette) {
   return a << 24 | r << 16 | g << 8 | b;
 }
 
-uint32_t encode(Format format, uint32_t argb, const uint32_t* palette) {
+uint32_t encode(Format format, uint32_t argb, const uint32_t* palette, Narrowing rule) {
   if (format == Format::P8) {
     if (!palette) return 0;
     int best = 0;
@@ -94,9 +94,10 @@ uint32_t encode(Format format, uint32_t argb, const uint32_t* palette) {
   // The unused byte is written as 0, as GDI writes it into 32-bit bitmaps.
   if (format == Format::X8R8G8B8 || format == Format::R8G8B8) return argb & 0xFFFFFFu;
   const Channels& c = channels(format);
-  uint32_t raw = to_channel((argb >> 16) & 0xFF, c.max_r) << c.shift_r |
-                 to_channel((argb >> 8) & 0xFF, c.max_g) << c.shift_g | to_channel(argb & 0xFF, c.max_b) << c.shift_b;
-  if (c.max_a) raw |= to_channel(argb >> 24, c.max_a) << c.shift_a;
+  uint32_t raw = to_channel((argb >> 16) & 0xFF, c.max_r, rule) << c.shift_r |
+                 to_channel((argb >> 8) & 0xFF, c.max_g, rule) << c.shift_g |
+                 to_channel(argb & 0xFF, c.max_b, rule) << c.shift_b;
+  if (c.max_a) raw |= to_channel(argb >> 24, c.max_a, rule) << c.shift_a;
   return raw;
 }
 

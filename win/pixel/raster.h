@@ -7,6 +7,9 @@
 //   (a quad's diagonal) never both draw a pixel.
 // - Texture co-ordinates, diffuse colour and the rest are interpolated linearly in screen space.
 // - Point sampling: texel floor(u x width), floor(v x height), wrapped (or clamped) per axis.
+//   A quad drawn as two triangles (an axis-aligned rectangle with u following x and v following
+//   y) samples one affine mapping of the whole quad, so both triangles agree along the diagonal:
+//   stretched from N texels over a length of L pixels, pixel i reads floor((i + 0.5) x N / L).
 // - Stage 0 combines texture, diffuse and texture factor with SELECTARG1, SELECTARG2 or
 //   MODULATE; MODULATE of two 8-bit values is (a x b + 127) / 255.
 // - Blending: out = (src x srcfactor + dst x dstfactor + 127) / 255 per channel, alpha included,
@@ -48,9 +51,14 @@ struct Triangle {
   const Vertex *a, *b, *c;
 };
 
+// How pixels are computed: by the row loops wherever they apply, or each pixel on its own by the
+// general rules (slow; the row loops must give exactly its pixels, which the tests compare).
+enum class Pixels { kRows, kOneByOne };
+
 // Draws the triangles in order, as draw_triangle would one by one; two in a row that make up an
 // axis-aligned rectangle (a quad as sprites and fills draw it) are drawn together in one pass.
-void draw_triangles(Surface& target, const Triangle* triangles, size_t count, const DrawState& state);
+void draw_triangles(Surface& target, const Triangle* triangles, size_t count, const DrawState& state,
+                    Pixels pixels = Pixels::kRows);
 
 inline uint32_t modulate8(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pixel/rows.h"
+
 namespace winpixel {
 
 Rect intersect(const Rect& a, const Rect& b) {
@@ -19,6 +21,19 @@ Surface::Surface(int width, int height, Format format)
       bits_(size_t(pitch_) * height_) {}
 
 void Surface::clear(uint32_t raw_value) { fill(*this, bounds(), raw_value); }
+
+bool Surface::only_clear_or_opaque() const {
+  // Sprite sheets are small; a large picture is cheaper to test row by row as it is drawn.
+  constexpr int64_t kLargest = 512 * 512;
+  if (format_ != Format::A8R8G8B8 || int64_t(width_) * height_ > kLargest) return false;
+  if (alpha_ == Alpha::kUnknown) {
+    bool mixed = false;
+    for (int y = 0; y < height_ && !mixed; ++y)
+      mixed = mixes_alpha(reinterpret_cast<const uint32_t*>(row(y)), width_, 0);
+    alpha_ = mixed ? Alpha::kMixed : Alpha::kClearOrOpaque;
+  }
+  return alpha_ == Alpha::kClearOrOpaque;
+}
 
 void fill(Surface& target, const Rect& rect, uint32_t raw_value) {
   Rect r = intersect(rect, target.bounds());
@@ -59,21 +74,13 @@ struct Axis {
     return a;
   }
   int dst(int j) const { return dst_start + dst_step * j; }
+  // DirectDraw steps through a stretched source in 16.16 fixed point from its first edge.
   int src(int j) const {
-    int k = unscaled() ? j : int(int64_t(j) * src_count / count);
+    int k = unscaled() ? j : int((int64_t(j) * ((int64_t(src_count) << 16) / count)) >> 16);
     return src_start + src_step * k;
   }
   bool unscaled() const { return src_count == count; }
 };
-
-// A keyed run of raw pixels of one format: values inside the key are skipped.
-template <class Pixel>
-void copy_keyed(uint8_t* dst, const uint8_t* src, int n, const ColorKey& key) {
-  auto* d = reinterpret_cast<Pixel*>(dst);
-  const auto* s = reinterpret_cast<const Pixel*>(src);
-  for (int j = 0; j < n; ++j)
-    if (s[j] < key.low || s[j] > key.high) d[j] = s[j];
-}
 
 }  // namespace
 
@@ -87,6 +94,19 @@ void blit(Surface& target, Rect dst_rect, const Surface& source, Rect src_rect, 
   const int sb = source.bytes();
   const bool forward = same_format && ax.dst_step == 1 && ax.src_step == 1 && ax.unscaled() && (!key || db != 3);
   const bool straight = forward && !key;
+  if (forward && key && ay.unscaled() && ay.dst_step == 1 && ay.src_step == 1) {
+    // Rows and columns both clipped to both surfaces, then every row at once.
+    const int i0 = std::max({0, -ay.dst_start, -ay.src_start});
+    const int i1 = std::min({ay.count, target.height() - ay.dst_start, source.height() - ay.src_start});
+    const int j0 = std::max({0, -ax.dst_start, -ax.src_start});
+    const int j1 = std::min({ax.count, target.width() - ax.dst_start, source.width() - ax.src_start});
+    if (i1 <= i0 || j1 <= j0) return;
+    uint8_t* d = target.row(ay.dst_start + i0) + (ax.dst_start + j0) * db;
+    const uint8_t* s = source.row(ay.src_start + i0) + (ax.src_start + j0) * sb;
+    auto rows = db == 1 ? copy_keyed_rows8 : db == 2 ? copy_keyed_rows16 : copy_keyed_rows32;
+    rows(d, target.pitch(), s, source.pitch(), j1 - j0, i1 - i0, key->low, key->high);
+    return;
+  }
   for (int i = 0; i < ay.count; ++i) {
     int dy = ay.dst(i);
     int sy = ay.src(i);
@@ -101,9 +121,8 @@ void blit(Surface& target, Rect dst_rect, const Surface& source, Rect src_rect, 
       uint8_t* d = drow + (ax.dst_start + j0) * db;
       const uint8_t* s = srow + (ax.src_start + j0) * sb;
       if (straight) std::memmove(d, s, size_t(j1 - j0) * db);
-      else if (db == 1) copy_keyed<uint8_t>(d, s, j1 - j0, *key);
-      else if (db == 2) copy_keyed<uint16_t>(d, s, j1 - j0, *key);
-      else copy_keyed<uint32_t>(d, s, j1 - j0, *key);
+      else (db == 1 ? copy_keyed_rows8 : db == 2 ? copy_keyed_rows16 : copy_keyed_rows32)(d, 0, s, 0, j1 - j0, 1,
+                                                                                         key->low, key->high);
       continue;
     }
     for (int j = 0; j < ax.count; ++j) {
@@ -135,12 +154,11 @@ std::vector<uint32_t> to_xrgb(const Surface& surface) {
       const uint32_t* p = reinterpret_cast<const uint32_t*>(r);
       for (int x = 0; x < surface.width(); ++x) *o++ = p[x] | 0xFF000000u;
     } else if (colors) {
-      if (surface.bytes() == 1) {
-        for (int x = 0; x < surface.width(); ++x) *o++ = colors[r[x]];
-      } else {
-        const uint16_t* p = reinterpret_cast<const uint16_t*>(r);
-        for (int x = 0; x < surface.width(); ++x) *o++ = colors[p[x]] | 0xFF000000u;
-      }
+      if (surface.bytes() == 1)
+        look_up_row8(o, r, surface.width(), colors, 0);
+      else
+        look_up_row16(o, reinterpret_cast<const uint16_t*>(r), surface.width(), colors, 0xFF000000u);
+      o += surface.width();
     } else {
       for (int x = 0; x < surface.width(); ++x) *o++ = surface.argb(x, y) | 0xFF000000u;
     }

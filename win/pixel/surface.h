@@ -30,9 +30,16 @@ class Surface {
   Format format() const { return format_; }
   int pitch() const { return pitch_; }  // bytes from one row to the next, a multiple of 4
   int bytes() const { return bytes_; }
-  uint8_t* row(int y) { return bits_.data() + size_t(y) * pitch_; }
+  // Writable access forgets what is known about the pixels (see only_clear_or_opaque).
+  uint8_t* row(int y) {
+    alpha_ = Alpha::kUnknown;
+    return bits_.data() + size_t(y) * pitch_;
+  }
   const uint8_t* row(int y) const { return bits_.data() + size_t(y) * pitch_; }
-  uint8_t* bits() { return bits_.data(); }
+  uint8_t* bits() {
+    alpha_ = Alpha::kUnknown;
+    return bits_.data();
+  }
   Rect bounds() const { return {0, 0, width_, height_}; }
 
   uint32_t raw(int x, int y) const { return load(row(y) + x * bytes_, bytes_); }
@@ -46,7 +53,16 @@ class Surface {
 
   void clear(uint32_t raw_value);
 
+  // True when every pixel of an A8R8G8B8 surface has an alpha of 0 or 255 (colour-keyed
+  // pictures), found once after each change; false for other formats and for surfaces too large
+  // to be worth the look. Whoever writes through a pointer kept from row() or bits() calls
+  // touched() when done (a lock's end).
+  bool only_clear_or_opaque() const;
+  void touched() { alpha_ = Alpha::kUnknown; }
+
  private:
+  enum class Alpha : uint8_t { kUnknown, kClearOrOpaque, kMixed };
+  mutable Alpha alpha_ = Alpha::kUnknown;
   int width_, height_;
   Format format_;
   int bytes_;
@@ -63,8 +79,8 @@ struct ColorKey {
 };
 
 // Copies `src_rect` of `source` onto `dst_rect` of `target`. Equal sizes copy pixel for pixel;
-// other sizes stretch by nearest source pixel: destination column j (0-based) reads source
-// column src.left + j * src_width / dst_width. A rectangle with right < left (or bottom < top)
+// other sizes stretch as DirectDraw does, in 16.16 fixed point: destination column j (0-based)
+// reads source column src.left + (j * ((src_width << 16) / dst_width) >> 16). A rectangle with right < left (or bottom < top)
 // is mirrored: it is read from its right (bottom) edge backwards. Positions outside either
 // surface are skipped. Formats are converted through ARGB when they differ (P8 targets take
 // the nearest entry of their palette, P8 sources read theirs).

@@ -263,7 +263,7 @@ int Face::text_width(std::string_view sjis) {
 }
 
 int Face::draw(winpixel::Surface& target, const winpixel::Rect& clip, int x, int y, std::string_view sjis,
-               uint32_t argb, bool blend, const uint32_t* background) {
+               uint32_t argb, bool blend, const uint32_t* background, winpixel::Narrowing rule) {
   winpixel::Rect area = winpixel::intersect(clip, target.bounds());
   const uint32_t* palette = target.palette_data();
   if (target.format() == winpixel::Format::P8 && !palette) return 0;
@@ -274,11 +274,11 @@ int Face::draw(winpixel::Surface& target, const winpixel::Rect& clip, int x, int
   for (const SjisChar& c : chars) width += glyph(c).advance;
   if (background)
     winpixel::fill(target, winpixel::intersect(area, {x, y, x + width, y + cell_height()}),
-                   winpixel::encode(target.format(), *background, palette));
+                   winpixel::encode(target.format(), *background, palette, rule));
 
   uint32_t alpha = argb >> 24;
   bool opaque = !blend || alpha == 255;
-  uint32_t raw = winpixel::encode(target.format(), argb, palette);
+  uint32_t raw = winpixel::encode(target.format(), argb, palette, rule);
   auto blend_channel = [&](uint32_t dst, int shift) {
     uint32_t s = (argb >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
     return ((s * alpha + d * (255 - alpha) + 127) / 255) << shift;
@@ -297,7 +297,7 @@ int Face::draw(winpixel::Surface& target, const winpixel::Rect& clip, int x, int
         } else {
           uint32_t dst = target.argb(px, py);
           uint32_t out = blend_channel(dst, 24) | blend_channel(dst, 16) | blend_channel(dst, 8) | blend_channel(dst, 0);
-          target.set_raw(px, py, winpixel::encode(target.format(), out, palette));
+          target.set_raw(px, py, winpixel::encode(target.format(), out, palette, rule));
         }
       }
     }

@@ -70,9 +70,11 @@ class Face {
 
   // Draws a text with its top-left at (x, y): every glyph pixel inside `clip` gets `argb`,
   // source-alpha blended when `blend` is set; with `background` the text's cells are filled
-  // first with that colour (GDI's opaque mode). Returns the width drawn.
+  // first with that colour (GDI's opaque mode); colours narrow to the target by `rule`. Returns
+  // the width drawn.
   int draw(winpixel::Surface& target, const winpixel::Rect& clip, int x, int y, std::string_view sjis,
-           uint32_t argb, bool blend, const uint32_t* background = nullptr);
+           uint32_t argb, bool blend, const uint32_t* background = nullptr,
+           winpixel::Narrowing rule = winpixel::Narrowing::kNearest);
 
  private:
   struct Impl;

@@ -9,11 +9,13 @@
 #include <cstring>
 
 #include "control.h"
+#include "core/control_internal.h"
 #include "core/threads.h"
 #include "gdi32/objects.h"
 #include "host/graphics_control.h"
 #include "host/host_window.h"
 #include "input/state.h"
+#include "user32/shared_windows.h"
 #include "user32/window_registry.h"
 
 namespace {
@@ -98,10 +100,18 @@ BOOL WINAPI IsZoomed(HWND hWnd) {
 }
 
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
-  return wincore::with_window(hWnd, [&](wincore::Window& w) { w.title_sjis = lpString ? lpString : ""; });
+  bool top_level = false;
+  if (!wincore::with_window(hWnd, [&](wincore::Window& w) {
+        w.title_sjis = lpString ? lpString : "";
+        top_level = w.class_name != "#32770";
+      }))
+    return FALSE;
+  if (top_level) wincore::update_shared_title(hWnd, lpString ? lpString : "");
+  return TRUE;
 }
 
 HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
+  wincore::ensure_control_windows();
   for (HWND hwnd : wincore::all_windows()) {
     bool match = false;
     wincore::with_window(hwnd, [&](wincore::Window& w) {
@@ -110,6 +120,7 @@ HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
     });
     if (match) return hwnd;
   }
+  if (HWND other = wincore::find_shared_window(lpClassName, lpWindowName)) return other;
   SetLastError(0);
   return nullptr;
 }

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "core/threads.h"
 #include "host/host.h"
 #include "user32/geometry.h"
+#include "user32/shared_windows.h"
 #include "user32/window_registry.h"
 
 namespace {
@@ -110,6 +112,14 @@ LRESULT call_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
+// What other processes sent to this thread's windows, looked at every few milliseconds.
+void deliver_foreign_now() {
+  thread_local auto next = Clock::now();
+  if (Clock::now() < next) return;
+  next = Clock::now() + std::chrono::milliseconds(2);
+  wincore::deliver_foreign_messages();
+}
+
 // Handles the messages other threads have sent to this one. `lock` is held on entry and exit.
 bool run_sent_messages(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Queue>& queue) {
   bool any = false;
@@ -143,6 +153,7 @@ bool take_message(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Queu
   run_sent_messages(lock, queue);
   lock.unlock();
   wincore::host_pump();
+  deliver_foreign_now();
   lock.lock();
   run_sent_messages(lock, queue);
   for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
@@ -176,6 +187,40 @@ bool with_window(HWND hwnd, const std::function<void(Window&)>& fn) {
   if (!w) return false;
   fn(*w);
   return true;
+}
+
+HWND create_plain_window(const std::string& class_name, const std::string& title_sjis, WNDPROC proc, DWORD style,
+                         RECT rect, DWORD owner_thread) {
+  std::lock_guard lock(kernel_mutex());
+  State& s = state();
+  HWND hwnd = reinterpret_cast<HWND>(s.next_window);
+  s.next_window += 2;
+  Window& w = s.windows[reinterpret_cast<uintptr_t>(hwnd)];
+  w.handle = hwnd;
+  w.class_name = class_name;
+  w.proc = proc;
+  w.owner_thread = owner_thread;
+  w.style = style;
+  w.rect = rect;
+  w.frame = frame_for_style(style);
+  w.client = RECT{0, 0, std::max(0, int(rect.right - rect.left - w.frame.left - w.frame.right)),
+                  std::max(0, int(rect.bottom - rect.top - w.frame.top - w.frame.bottom))};
+  w.title_sjis = title_sjis;
+  return hwnd;
+}
+
+void destroy_plain_window(HWND hwnd) {
+  unshare_window(hwnd);
+  std::lock_guard lock(kernel_mutex());
+  state().windows.erase(reinterpret_cast<uintptr_t>(hwnd));
+  wake_all();
+}
+
+HWND focus_window() {
+  std::lock_guard lock(kernel_mutex());
+  for (auto& [value, window] : state().windows)
+    if (window.visible) return window.handle;
+  return nullptr;
 }
 
 std::vector<HWND> all_windows() {
@@ -240,6 +285,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   }
   wincore::clock_mark_window_thread();
   wincore::host_window_created(hwnd);
+  if (!hWndParent) wincore::share_window(hwnd, lpClassName, lpWindowName ? lpWindowName : "");
 
   CREATESTRUCTA create{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X,
                        static_cast<LONG>(dwStyle), lpWindowName, lpClassName, dwExStyle};
@@ -270,6 +316,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
   call_proc(hWnd, WM_DESTROY, 0, 0);
   call_proc(hWnd, WM_NCDESTROY, 0, 0);
   wincore::host_window_destroyed(hWnd);
+  wincore::unshare_window(hWnd);
   std::lock_guard lock(wincore::kernel_mutex());
   state().windows.erase(reinterpret_cast<uintptr_t>(hWnd));
   wincore::wake_all();  // senders waiting for this window give up
@@ -277,10 +324,23 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 BOOL WINAPI IsWindow(HWND hWnd) {
+  DWORD pid = 0;
+  if (wincore::is_foreign_window(hWnd)) return wincore::foreign_window_process(hWnd, &pid) ? TRUE : FALSE;
   return wincore::with_window(hWnd, [](wincore::Window&) {}) ? TRUE : FALSE;
 }
 
+// A window of another process reports its process and, as its thread, 1: the other process's
+// threads are not known here.
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+  if (wincore::is_foreign_window(hWnd)) {
+    DWORD pid = 0;
+    if (!wincore::foreign_window_process(hWnd, &pid)) {
+      SetLastError(kErrorInvalidWindowHandle);
+      return 0;
+    }
+    if (lpdwProcessId) *lpdwProcessId = pid;
+    return 1;
+  }
   DWORD owner = 0;
   if (!wincore::with_window(hWnd, [&](wincore::Window& w) { owner = w.owner_thread; })) {
     SetLastError(kErrorInvalidWindowHandle);
@@ -329,6 +389,13 @@ BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
 // A send to another thread's window waits until that thread takes its messages, handling what is
 // sent to this thread meanwhile; it gives up with 0 when the window or its thread goes away.
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (wincore::is_foreign_window(hWnd)) {
+    if (Msg == WM_COPYDATA)
+      return wincore::send_foreign_copydata(hWnd, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    std::fprintf(stderr, "user32: only WM_COPYDATA is sent to a window of another process (message %u)\n", Msg);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
   DWORD me = wincore::current_thread_id();
   std::unique_lock lock(wincore::kernel_mutex(), std::defer_lock);
   std::shared_ptr<Queue> mine = my_queue(lock);
@@ -338,7 +405,7 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   DWORD owner = w->owner_thread;
-  if (owner == me) {
+  if (owner == me || owner == 0) {
     lock.unlock();
     return call_proc(hWnd, Msg, wParam, lParam);
   }

@@ -33,7 +33,16 @@ struct Window {
 // call back into user32.
 bool with_window(HWND hwnd, const std::function<void(Window&)>& fn);
 
+// The first shown window, which takes the keyboard's messages; null when none is shown.
+HWND focus_window();
+
 // Every window handle, in creation order.
 std::vector<HWND> all_windows();
+
+// A window of the stand-in's own (a dialog, the test control's editor) that the host does not
+// show: no WM_CREATE, no real window. Owner thread 0 means that a send to it runs on the sender.
+HWND create_plain_window(const std::string& class_name, const std::string& title_sjis, WNDPROC proc, DWORD style,
+                         RECT rect, DWORD owner_thread);
+void destroy_plain_window(HWND hwnd);
 
 }  // namespace wincore

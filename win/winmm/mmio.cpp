@@ -47,6 +47,14 @@ LONG WINAPI mmioRead(HMMIO h, HPSTR buffer, LONG bytes) {
   return std::ferror(f) ? -1 : static_cast<LONG>(got);
 }
 
+LONG WINAPI mmioSeek(HMMIO h, LONG offset, int origin) {
+  std::FILE* f = file_of(h);
+  if (!f || (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END)) return -1;
+  if (std::fseek(f, offset, origin) != 0) return -1;
+  long at = std::ftell(f);
+  return at < 0 || at > 0x7FFFFFFF ? -1 : static_cast<LONG>(at);
+}
+
 MMRESULT WINAPI mmioDescend(HMMIO h, LPMMCKINFO ck, LPCMMCKINFO parent, UINT flags) {
   std::FILE* f = file_of(h);
   if (!f) return MMSYSERR_INVALHANDLE;

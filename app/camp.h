@@ -1,0 +1,90 @@
+// The camp: the preparation menu between stages, with the party grid, the money box and the
+// commands the authored game enables (status, equipment, leader, shop, hiring, revival,
+// dismissal, items, saving, sortie, difficulty, quitting).
+#pragma once
+#include <cstdint>
+
+#include "data/friend.h"
+#include "data/itemslot.h"
+#include "scene/scene.h"
+#include "stage/shop.h"
+
+enum {
+  CAMP_STATUS,
+  CAMP_EQUIP,
+  CAMP_LEADER,
+  CAMP_SHOP,
+  CAMP_HIRE,
+  CAMP_REVIVE,
+  CAMP_DISMISS,
+  CAMP_ITEMS,
+  CAMP_SAVE,
+  CAMP_SORTIE,
+  CAMP_DIFFICULTY,
+  CAMP_QUIT,
+  CAMP_COMMANDS,
+};
+
+// The menu names by command id; the last entry is the empty row of the equipment choices.
+extern const char CampMenuNames[CAMP_COMMANDS + 1][32];
+
+class CampScene : public SceneBase {
+ public:
+  int m_nPhase = -1;
+  int m_nStep = 0;
+  void (CampScene::*m_pfnPhase[15])() = {
+      &CampScene::Enter,    &CampScene::MainMenu, &CampScene::Status,  &CampScene::Equip,
+      &CampScene::Leader,   &CampScene::ShopMenu, &CampScene::Hire,    &CampScene::Revive,
+      &CampScene::Dismiss,  &CampScene::Items,    &CampScene::Save,    &CampScene::Sortie,
+      &CampScene::Difficulty, &CampScene::Quit,   &CampScene::Leave};
+  int32_t m_nCommandCount = 0;
+  int32_t m_nCommand[CAMP_COMMANDS] = {};
+  int32_t m_nListTop = 0;
+  int32_t m_nSubListTop = 0;
+  int32_t m_nListRows = 0;
+  FriendData* m_pChara = nullptr;
+  Vector<ItemSlot> m_vChoice;
+  Shop m_Shop;
+
+  ~CampScene() override;
+  void Update() override { UpdateScene(*this, 3); }
+  void Load() override;
+  void Enter() override;
+  void Leave() override;
+  void MainMenu();
+  void Status();
+  void Equip();
+  void Leader();
+  void ShopMenu();
+  void Hire();
+  void Revive();
+  void Dismiss();
+  void Items();
+  void Save();
+  void Sortie();
+  void Difficulty();
+  void Quit();
+  void DrawBase();
+
+ private:
+  // The difficulty in force when the difficulty command opened, put back on cancel.
+  int32_t m_nHeldDifficulty = 0;
+
+  // Hiring and revival are one procedure on two lists.
+  void HireOrRevive(bool bRevive);
+  void BackToMenu();
+  // Out of a command's sub-choice, back to one of its steps.
+  void PopToStep(int nPopMode, int nStep);
+  // Step 0 of a command: the cursor record cleared and the list at its top.
+  void StartCommand();
+  // The grid cursor over the party grid, and the slot it stands on.
+  void MoveGridCursor();
+  // The first step of a command on one party member: true once a character is chosen (its
+  // sub-choice record pushed).
+  bool ChooseMember();
+  FriendData& GridChara();
+  // The party grid screen of a command's first step: the status window of the cell's
+  // character, the menu's held row and the grid cursor.
+  void DrawGridStep();
+  void DrawCostBox(const FriendData& chara, int nCost);
+};
