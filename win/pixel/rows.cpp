@@ -7,8 +7,13 @@ namespace winpixel {
 namespace {
 
 // Built for the baseline (SSE2) and for 256- and 512-bit vectors; the loader picks the version the
-// processor runs.
+// processor runs. It does so while it relocates the program, before ThreadSanitizer's runtime
+// stands, and an instrumented resolver faults there: under that sanitizer the baseline alone.
+#if defined(__SANITIZE_THREAD__)
+#define WIDER_PATHS
+#else
 #define WIDER_PATHS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
 
 // The 8-bit ARGB colour of a 16-bit pixel (bit replication, alpha 255 without an alpha bit) and
 // the nearest 16-bit pixel of a colour, as decode and encode give them.
