@@ -29,7 +29,12 @@ TEST_P(Roads, PlayAsWritten) {
   ASSERT_FALSE(road.starts.empty());
   std::string folder = (std::filesystem::temp_directory_path() /
                         ("korv-e2e-" + std::string(c.name) + "-" + std::to_string(getpid()))).string();
-  RoadResult result = PlayRoad(KORV_PROGRAM, road, folder, c.env);
+#ifdef KORV_SANITIZED
+  const int kStartTimeoutMs = 540000;  // a sanitized program draws a frame many times slower
+#else
+  const int kStartTimeoutMs = 120000;
+#endif
+  RoadResult result = PlayRoad(KORV_PROGRAM, road, folder, c.env, kStartTimeoutMs);
   for (const std::string& failure : result.failures) ADD_FAILURE() << c.road << ".road, " << failure;
   for (const ChildRun& run : result.runs)
     std::printf("%s: %.2f s, peak resident %ld kB\n", c.name, run.seconds, run.peak_rss_kb);
