@@ -79,7 +79,8 @@ TEST(Bmp, Rle8WithRunsLiteralsAndDelta) {
 
 // An RLE8 header may claim any size, and its end-of-bitmap code makes every size look whole. A
 // picture larger than its runs could give (255 pixels a code, or the rest of a row at each end
-// of line), or beyond 16384 on a side, is refused before its pixels are made.
+// of line), or beyond 16384 on a side, is refused before its pixels are made; up to 4096 x 4096
+// pixels a picture may be left blank by its codes.
 TEST(Bmp, AnRle8PictureLargerThanItsDataCanGiveIsRefusedCheaply) {
   auto runs = [](int width, uint8_t index) {
     std::vector<uint8_t> rle;
@@ -98,7 +99,8 @@ TEST(Bmp, AnRle8PictureLargerThanItsDataCanGiveIsRefusedCheaply) {
   const Case cases[] = {
       {32768, 32768, {0, 1}, false},  // 60 bytes that asked for a gigabyte
       {16384, 16384, {0, 1}, false},
-      {2000, 2000, {255, 7, 255, 7, 0, 0, 0, 1}, false},
+      {5000, 5000, {255, 7, 255, 7, 0, 0, 0, 1}, false},
+      {4096, 4096, {0, 1}, true},  // a sheet left blank by the end-of-bitmap code
       {16385, 1, runs(16385, 7), false},
       {16384, 1, runs(16384, 7), true},
       {640, 480, blank_rows, true},

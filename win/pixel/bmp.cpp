@@ -96,11 +96,15 @@ bool decode_rle8(const uint8_t* p, size_t size, Bitmap& out, std::string& error)
 // gives at most 255 pixels (a run), or the rest of one row (an end of line, one per row); the last
 // row may be left by the end-of-bitmap code. A picture larger than that would be mostly pixels
 // its file never gave, so it is refused before its pixels are made, as is one beyond
-// kMaxRle8Side on either side: a few bytes must never cost a gigabyte.
+// kMaxRle8Side on either side: a few bytes must never cost a gigabyte. Pictures up to
+// kAnyRle8Pixels always load, since deltas and an early end of the bitmap may legitimately leave
+// most of a sheet blank.
 constexpr int32_t kMaxRle8Side = 16384;
+constexpr uint64_t kAnyRle8Pixels = 4096 * 4096;
 
 bool rle8_size_fits(int32_t width, int32_t height, size_t bytes) {
   if (width > kMaxRle8Side || height > kMaxRle8Side) return false;
+  if (uint64_t(width) * uint64_t(height) <= kAnyRle8Pixels) return true;
   const uint64_t codes = bytes / 2;
   const uint64_t rows_ended = std::min<uint64_t>(uint64_t(height), codes) + 1;
   return uint64_t(width) * uint64_t(height) <= codes * 255 + rows_ended * uint64_t(width);
