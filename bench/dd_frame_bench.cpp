@@ -65,4 +65,30 @@ BENCHMARK(BM_SpriteFrameWithFade)
     ->Args({0, 8})
     ->Unit(benchmark::kMillisecond);
 
+// The fade step of that frame by itself: DirectDraw at 16 and 32 bpp blends every pixel of the
+// screen copy into the back buffer (a weight that changes each step, as a fade's does).
+void BM_FadeStep(benchmark::State& state) {
+  int bpp = int(state.range(0));
+  wincontrol::reset_graphics();
+  wincontrol::set_headless(true);
+  wincontrol::set_desktop_bpp(bpp);
+  SURFACEDATA surfaces[2] = {};
+  SurfaceLoadInfo table[2] = {};
+  if (!DDInit(false, FrameWindow(), 640, 480, bpp, 0, 1, 1, 60, 0, surfaces, table, 2)) {
+    state.SkipWithError("the graphics layer did not start");
+    return;
+  }
+  for (int i = 0; i < 256; ++i) DDPalette[i] = {BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
+  for (int i = 0; i < 64; ++i) DDFillRect(&ScreenCopySD, (i * 37) % 600, (i * 53) % 440, 40, 40, DWORD(i * 3));
+  int weight = 0;
+  const benchbase::RunClock clock;
+  for (auto _ : state) {
+    DDFade_UnPal(&BackBuffer, weight, 0, 0, 0, &ScreenCopySD);
+    weight = (weight + 7) % 257;
+  }
+  benchbase::ReportAgainstFrameCopy(state, clock);
+  DDUnInit();
+}
+BENCHMARK(BM_FadeStep)->ArgName("bpp")->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -198,41 +199,95 @@ bool DDSetPalette_UnPal(PALETTEENTRY* lpOut, SURFACEDATA* lpSD) {
   return true;
 }
 
-bool DDFade_UnPal(SURFACEDATA* lpTarget, int weight, BYTE r, BYTE g, BYTE b, SURFACEDATA* lpSource) {
-  if (lpDTCon) {
-    TraceLog("D3DではDDFade_UnPalは未対応");
-    return true;
+namespace {
+
+// The fade's blend of one channel value with the fade colour: (fade x (256 - weight) + weight x
+// value) / 256. For weights 0 to 256 every sum lies in 0 to 65280, so the 32-bit rows compute it
+// in 16 bits, many bytes at a time; other weights go through one table per channel.
+int FadeBlend(int fade, int value, int weight) { return (fade * (256 - weight) + weight * value) / 256; }
+
+bool FadeWeightInRange(int weight) { return weight >= 0 && weight <= 256; }
+
+// 32 bpp, byte by byte in 16-bit steps. The top byte goes through with weight 256 and no fade,
+// which copies it, so that every byte takes the same steps; a block of 16 pixels has its weights
+// and fade terms laid out byte for byte, and goes through many bytes at a time.
+void FadeRow32(const BYTE* src, BYTE* dst, int w, int weight, BYTE r, BYTE g, BYTE b) {
+  constexpr int kBlock = 64;
+  const WORD keep = WORD(weight), fadeBy = WORD(256 - weight);
+  WORD keeps[kBlock], fades[kBlock];
+  for (int j = 0; j < kBlock; j += 4) {
+    keeps[j] = keeps[j + 1] = keeps[j + 2] = keep;
+    keeps[j + 3] = 256;
+    fades[j] = WORD(b * fadeBy);
+    fades[j + 1] = WORD(g * fadeBy);
+    fades[j + 2] = WORD(r * fadeBy);
+    fades[j + 3] = 0;
   }
-  if (DDBpp != 16 && DDBpp != 32) return true;
-  SDLock target, source;
-  if (!target.Lock(lpTarget) || !source.Lock(lpSource)) return false;
-  int w = std::min(lpTarget->nWidth, lpSource->nWidth), h = std::min(lpTarget->nHeight, lpSource->nHeight);
-  const PixelFormatInfo& f = TexturePixelFormat;
-  // Every channel value has one blended result per step: a table per channel does the pixels.
-  auto blend = [weight](int fade, int value) { return (fade * (256 - weight) + weight * value) / 256; };
-  if (DDBpp == 16) {
-    std::vector<WORD> tables[3];
-    const int shifts[3] = {f.nShiftR, f.nShiftG, f.nShiftB}, maxima[3] = {f.nMaxR, f.nMaxG, f.nMaxB};
-    const BYTE fades[3] = {r, g, b};
-    for (int c = 0; c < 3; ++c)
-      for (int v = 0; v <= maxima[c]; ++v)
-        tables[c].push_back(WORD(blend(fades[c], v * 255 / maxima[c]) * maxima[c] / 255 << shifts[c]));
+  const int bytes = 4 * w;
+  int i = 0;
+  for (; i + kBlock <= bytes; i += kBlock)
+    for (int j = 0; j < kBlock; ++j) dst[i + j] = BYTE(WORD(fades[j] + WORD(keeps[j] * src[i + j])) >> 8);
+  for (int j = 0; i < bytes; ++i, ++j) dst[i] = BYTE(WORD(fades[j] + WORD(keeps[j] * src[i])) >> 8);
+}
+
+// 16 bpp: one table per channel gives each channel value its faded value. For a picture of many
+// pixels whose blue is the low five bits, the channels' results are joined into one table of every
+// pixel value (made 32 pixel values at a time: those that differ only in blue share their red and
+// green), and each pixel takes a single look-up.
+constexpr size_t kJoinedFadeFrom = 16384;
+
+void FadeRows16(SDLock& source, SDLock& target, int w, int h, const PixelFormatInfo& f, int weight, BYTE r, BYTE g,
+                BYTE b) {
+  std::vector<WORD> tables[3];
+  const int shifts[3] = {f.nShiftR, f.nShiftG, f.nShiftB}, maxima[3] = {f.nMaxR, f.nMaxG, f.nMaxB};
+  const BYTE fades[3] = {r, g, b};
+  for (int c = 0; c < 3; ++c)
+    for (int v = 0; v <= maxima[c]; ++v)
+      tables[c].push_back(WORD(FadeBlend(fades[c], v * 255 / maxima[c], weight) * maxima[c] / 255 << shifts[c]));
+  const WORD* reds = tables[0].data();
+  const WORD* greens = tables[1].data();
+  const WORD* blues = tables[2].data();
+  auto faded = [&](DWORD p) {
+    return WORD(reds[Channel(p, f.nShiftR, f.nMaxR)] | greens[Channel(p, f.nShiftG, f.nMaxG)] |
+                blues[Channel(p, f.nShiftB, f.nMaxB)]);
+  };
+  const bool blueBelow = f.nShiftB == 0 && f.nMaxB == 31 && f.nShiftR >= 5 && f.nShiftG >= 5;
+  if (!blueBelow || size_t(w) * size_t(h) < kJoinedFadeFrom) {
     for (int y = 0; y < h; ++y) {
       const WORD* src = reinterpret_cast<const WORD*>(source.Row(y));
       WORD* dst = reinterpret_cast<WORD*>(target.Row(y));
-      for (int x = 0; x < w; ++x) {
-        DWORD p = src[x];
-        dst[x] = WORD(tables[0][Channel(p, f.nShiftR, f.nMaxR)] | tables[1][Channel(p, f.nShiftG, f.nMaxG)] |
-                      tables[2][Channel(p, f.nShiftB, f.nMaxB)]);
-      }
+      for (int x = 0; x < w; ++x) dst[x] = faded(src[x]);
     }
-    return true;
+    return;
   }
+  static thread_local std::vector<WORD> joined(65536);
+  WORD* table = joined.data();
+  for (DWORD high = 0; high < 65536; high += 32) {
+    const WORD redGreen = WORD(reds[Channel(high, f.nShiftR, f.nMaxR)] | greens[Channel(high, f.nShiftG, f.nMaxG)]);
+    for (int k = 0; k < 32; ++k) table[high + k] = WORD(redGreen | blues[k]);
+  }
+  // Four pixels are read and written as one 64-bit word (little-endian: the first pixel lowest).
+  for (int y = 0; y < h; ++y) {
+    const BYTE* src = source.Row(y);
+    BYTE* dst = target.Row(y);
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+      uint64_t four;
+      std::memcpy(&four, src + 2 * x, sizeof four);
+      const uint64_t out = uint64_t(table[four & 0xFFFF]) | uint64_t(table[four >> 16 & 0xFFFF]) << 16 |
+                           uint64_t(table[four >> 32 & 0xFFFF]) << 32 | uint64_t(table[four >> 48]) << 48;
+      std::memcpy(dst + 2 * x, &out, sizeof out);
+    }
+    for (; x < w; ++x) reinterpret_cast<WORD*>(dst)[x] = table[reinterpret_cast<const WORD*>(src)[x]];
+  }
+}
+
+void FadeRows32ByTable(SDLock& source, SDLock& target, int w, int h, int weight, BYTE r, BYTE g, BYTE b) {
   BYTE tables[3][256];
   for (int v = 0; v < 256; ++v) {
-    tables[0][v] = BYTE(blend(b, v));
-    tables[1][v] = BYTE(blend(g, v));
-    tables[2][v] = BYTE(blend(r, v));
+    tables[0][v] = BYTE(FadeBlend(b, v, weight));
+    tables[1][v] = BYTE(FadeBlend(g, v, weight));
+    tables[2][v] = BYTE(FadeBlend(r, v, weight));
   }
   for (int y = 0; y < h; ++y) {
     const BYTE* src = source.Row(y);
@@ -244,6 +299,30 @@ bool DDFade_UnPal(SURFACEDATA* lpTarget, int weight, BYTE r, BYTE g, BYTE b, SUR
       dst[x + 3] = src[x + 3];
     }
   }
+}
+
+}  // namespace
+
+bool DDFade_UnPal(SURFACEDATA* lpTarget, int weight, BYTE r, BYTE g, BYTE b, SURFACEDATA* lpSource) {
+  if (lpDTCon) {
+    TraceLog("D3DではDDFade_UnPalは未対応");
+    return true;
+  }
+  if (DDBpp != 16 && DDBpp != 32) return true;
+  SDLock target, source;
+  if (!target.Lock(lpTarget) || !source.Lock(lpSource)) return false;
+  int w = std::min(lpTarget->nWidth, lpSource->nWidth), h = std::min(lpTarget->nHeight, lpSource->nHeight);
+  const PixelFormatInfo& f = TexturePixelFormat;
+  if (DDBpp == 16) {
+    FadeRows16(source, target, w, h, f, weight, r, g, b);
+    return true;
+  }
+  if (!FadeWeightInRange(weight)) {
+    FadeRows32ByTable(source, target, w, h, weight, r, g, b);
+    return true;
+  }
+  for (int y = 0; y < h; ++y)
+    FadeRow32(source.Row(y), target.Row(y), w, weight, r, g, b);
   return true;
 }
 

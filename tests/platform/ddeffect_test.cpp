@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "platform/dd_fixture.h"
 
@@ -94,6 +96,121 @@ TEST_F(DDEffectTest, SixteenBitFadeBlendsEveryPixelFromTheScreenCopy) {
   EXPECT_EQ(Red(639, 479), 0);  // black where the copy was black
   ASSERT_TRUE(DDFade_UnPal(&BackBuffer, 256, 0, 0, 0, &ScreenCopySD));
   EXPECT_EQ(Red(10, 10), 255);
+}
+
+// The fade as it was first written: one table per channel, each pixel looked up channel by
+// channel. The fast rows must give these pixels for every picture, weight and fade colour.
+void TableFade(std::vector<BYTE>& target, int targetPitch, const std::vector<BYTE>& source, int sourcePitch, int w,
+               int h, int bpp, const PixelFormatInfo& f, int weight, BYTE r, BYTE g, BYTE b) {
+  auto blend = [weight](int fade, int value) { return (fade * (256 - weight) + weight * value) / 256; };
+  auto channel = [](DWORD p, int shift, int max) { return (p >> shift) & DWORD(max); };
+  if (bpp == 16) {
+    std::vector<WORD> tables[3];
+    const int shifts[3] = {f.nShiftR, f.nShiftG, f.nShiftB}, maxima[3] = {f.nMaxR, f.nMaxG, f.nMaxB};
+    const BYTE fades[3] = {r, g, b};
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v <= maxima[c]; ++v)
+        tables[c].push_back(WORD(blend(fades[c], v * 255 / maxima[c]) * maxima[c] / 255 << shifts[c]));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        DWORD p = DWORD(source[size_t(y) * sourcePitch + 2 * x]) | DWORD(source[size_t(y) * sourcePitch + 2 * x + 1]) << 8;
+        WORD out = WORD(tables[0][channel(p, f.nShiftR, f.nMaxR)] | tables[1][channel(p, f.nShiftG, f.nMaxG)] |
+                        tables[2][channel(p, f.nShiftB, f.nMaxB)]);
+        target[size_t(y) * targetPitch + 2 * x] = BYTE(out);
+        target[size_t(y) * targetPitch + 2 * x + 1] = BYTE(out >> 8);
+      }
+    return;
+  }
+  BYTE tables[3][256];
+  for (int v = 0; v < 256; ++v) {
+    tables[0][v] = BYTE(blend(b, v));
+    tables[1][v] = BYTE(blend(g, v));
+    tables[2][v] = BYTE(blend(r, v));
+  }
+  for (int y = 0; y < h; ++y) {
+    const BYTE* src = source.data() + size_t(y) * sourcePitch;
+    BYTE* dst = target.data() + size_t(y) * targetPitch;
+    for (int x = 0; x < 4 * w; x += 4) {
+      dst[x] = tables[0][src[x]];
+      dst[x + 1] = tables[1][src[x + 1]];
+      dst[x + 2] = tables[2][src[x + 2]];
+      dst[x + 3] = src[x + 3];
+    }
+  }
+}
+
+// The bytes of a surface's rows, its pitch in bytes beside them.
+std::vector<BYTE> SurfaceBytes(SURFACEDATA* lpSD, int& pitch) {
+  SDLock lock;
+  if (!lock.Lock(lpSD)) return {};
+  pitch = lock.m_nPitch * lock.m_nBytes;
+  const BYTE* first = lock.Row(0);
+  return std::vector<BYTE>(first, first + size_t(pitch) * lpSD->nHeight);
+}
+
+void FillRandom(SURFACEDATA* lpSD, std::mt19937& random) {
+  SDLock lock;
+  ASSERT_TRUE(lock.Lock(lpSD));
+  for (int y = 0; y < lpSD->nHeight; ++y) {
+    BYTE* row = lock.Row(y);
+    for (int x = 0; x < lpSD->nWidth * lock.m_nBytes; ++x) row[x] = BYTE(random());
+  }
+}
+
+TEST_F(DDEffectTest, FadeGivesThePixelsOfTheTableFadeOverRandomPictures) {
+  std::mt19937 random(1601);
+  const PixelFormatInfo kX1R5G5B5 = {10, 5, 0, 15, 31, 31, 31, 0};
+  const PixelFormatInfo kB5G6R5 = {0, 5, 11, 16, 31, 63, 31, 0};  // blue on top: the channel-by-channel rows
+  const PixelFormatInfo kR4G4B4 = {8, 4, 0, 16, 15, 15, 15, 0};
+  for (int bpp : {32, 16}) {
+    SCOPED_TRACE(bpp);
+    ASSERT_TRUE(Start(false, bpp));
+    const PixelFormatInfo shown = TexturePixelFormat;
+    std::vector<PixelFormatInfo> formats = {shown};
+    if (bpp == 16) formats.insert(formats.end(), {kX1R5G5B5, kB5G6R5, kR4G4B4});
+    // Whole frames, pictures of many pixels with widths that leave a remainder, and small ones.
+    ASSERT_TRUE(DDCreateSurface(&surfaces_[1], 203, 97, 0, 0, DTMEMORYTYPE_SYSTEM, 0, 0));
+    ASSERT_TRUE(DDCreateSurface(&surfaces_[2], 211, 90, 0, 0, DTMEMORYTYPE_SYSTEM, 0, 0));
+    ASSERT_TRUE(DDCreateSurface(&surfaces_[3], 37, 5, 0, 0, DTMEMORYTYPE_SYSTEM, 0, 0));
+    ASSERT_TRUE(DDCreateSurface(&surfaces_[4], 3, 9, 0, 0, DTMEMORYTYPE_SYSTEM, 0, 0));
+    const std::pair<SURFACEDATA*, SURFACEDATA*> pairs[] = {{&BackBuffer, &ScreenCopySD},
+                                                           {&surfaces_[1], &surfaces_[2]},
+                                                           {&surfaces_[2], &surfaces_[1]},
+                                                           {&surfaces_[3], &surfaces_[4]}};
+    for (const PixelFormatInfo& format : formats) {
+      TexturePixelFormat = format;
+      for (int round = 0; round < 9; ++round) {
+        for (auto [target, source] : pairs) {
+          if (target == &BackBuffer && round % 2) continue;  // whole frames every other round
+          const int weights[] = {0, 256, 1, 255, -3, 300};
+          int weight = round < 6 ? weights[round] : int(random() % 257);
+          BYTE r = BYTE(random()), g = BYTE(random()), b = BYTE(random());
+          if (weight < 0) r = g = b = 0;  // sums below zero, which the division rounds towards zero
+          FillRandom(source, random);
+          FillRandom(target, random);
+          int targetPitch = 0, sourcePitch = 0;
+          std::vector<BYTE> expected = SurfaceBytes(target, targetPitch);
+          const std::vector<BYTE> from = SurfaceBytes(source, sourcePitch);
+          ASSERT_FALSE(expected.empty());
+          TableFade(expected, targetPitch, from, sourcePitch, std::min(target->nWidth, source->nWidth),
+                    std::min(target->nHeight, source->nHeight), bpp, format, weight, r, g, b);
+          ASSERT_TRUE(DDFade_UnPal(target, weight, r, g, b, source));
+          int pitch = 0;
+          std::vector<BYTE> faded = SurfaceBytes(target, pitch);
+          ASSERT_EQ(faded.size(), expected.size());
+          size_t wrong = 0, first = 0;
+          for (size_t i = 0; i < faded.size(); ++i)
+            if (faded[i] != expected[i] && !wrong++) first = i;
+          ASSERT_EQ(wrong, 0u) << "format " << format.nShiftR << "/" << format.nMaxG << ", " << target->nWidth
+                               << " x " << target->nHeight << " from " << source->nWidth << " x " << source->nHeight
+                               << ", weight " << weight << ", fade " << int(r) << " " << int(g) << " " << int(b)
+                               << ": first at byte " << first;
+        }
+      }
+    }
+    TexturePixelFormat = shown;
+    DDUnInit();
+  }
 }
 
 TEST(DDPalTest, BlendAndRotate) {

@@ -2,11 +2,13 @@
 // and RLE8, and the frame writers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "pixel/bmp.h"
 #include "support/bmpfile.h"
+#include "support/cost.h"
 
 using namespace winpixel;
 
@@ -73,6 +75,59 @@ TEST(Bmp, Rle8WithRunsLiteralsAndDelta) {
   for (int x = 0; x < 6; ++x) top.push_back(bitmap.index(x, 0));
   EXPECT_EQ(bottom, (std::vector<int>{1, 1, 1, 2, 3, 4}));
   EXPECT_EQ(top, (std::vector<int>{0, 0, 5, 5, 0, 0}));
+}
+
+// An RLE8 header may claim any size, and its end-of-bitmap code makes every size look whole. A
+// picture larger than its runs could give (255 pixels a code, or the rest of a row at each end
+// of line), or beyond 16384 on a side, is refused before its pixels are made; up to 4096 x 4096
+// pixels a picture may be left blank by its codes.
+TEST(Bmp, AnRle8PictureLargerThanItsDataCanGiveIsRefusedCheaply) {
+  auto runs = [](int width, uint8_t index) {
+    std::vector<uint8_t> rle;
+    for (int left = width; left > 0; left -= 255) rle.insert(rle.end(), {uint8_t(std::min(left, 255)), index});
+    rle.insert(rle.end(), {0, 1});
+    return rle;
+  };
+  std::vector<uint8_t> blank_rows;  // every row ended at once: all index 0
+  for (int y = 0; y < 480; ++y) blank_rows.insert(blank_rows.end(), {0, 0});
+  blank_rows.insert(blank_rows.end(), {0, 1});
+  struct Case {
+    int width, height;
+    std::vector<uint8_t> rle;
+    bool loads;
+  };
+  const Case cases[] = {
+      {32768, 32768, {0, 1}, false},  // 60 bytes that asked for a gigabyte
+      {16384, 16384, {0, 1}, false},
+      {5000, 5000, {255, 7, 255, 7, 0, 0, 0, 1}, false},
+      {4096, 4096, {0, 1}, true},  // a sheet left blank by the end-of-bitmap code
+      {16385, 1, runs(16385, 7), false},
+      {16384, 1, runs(16384, 7), true},
+      {640, 480, blank_rows, true},
+      {6, 2, {0, 1}, true},  // a small picture may still be left to the end-of-bitmap code
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    testbmp::Image image;
+    image.width = c.width;
+    image.height = c.height;
+    image.bpp = 8;
+    image.colors = {0x102030};
+    const std::vector<uint8_t> file = testbmp::encode_raw(image, 1, c.rle);
+    if (c.rle.size() == 2) EXPECT_EQ(file.size(), 60u);
+    Bitmap bitmap;
+    std::string error;
+    bool loaded = false;
+    const Cost cost = MeasureCost([&] { loaded = decode_bmp(file, bitmap, error); });
+    ASSERT_EQ(loaded, c.loads) << error;
+    if (!c.loads) {
+      ExpectCheap(cost);
+      EXPECT_EQ(error, "RLE8 picture larger than its data can give");
+      continue;
+    }
+    EXPECT_EQ(bitmap.width, c.width);
+    EXPECT_EQ(bitmap.index(c.width - 1, c.height - 1), c.height == 1 ? 7 : 0);
+  }
 }
 
 TEST(Bmp, DamagedFilesAreRefusedWithAReason) {

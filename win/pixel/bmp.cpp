@@ -92,6 +92,24 @@ bool decode_rle8(const uint8_t* p, size_t size, Bitmap& out, std::string& error)
   return false;
 }
 
+// Whether an RLE8 picture of width x height could come from `bytes` of runs. Each two-byte code
+// gives at most 255 pixels (a run), or the rest of one row (an end of line, one per row); the last
+// row may be left by the end-of-bitmap code. A picture larger than that would be mostly pixels
+// its file never gave, so it is refused before its pixels are made, as is one beyond
+// kMaxRle8Side on either side: a few bytes must never cost a gigabyte. Pictures up to
+// kAnyRle8Pixels always load, since deltas and an early end of the bitmap may legitimately leave
+// most of a sheet blank.
+constexpr int32_t kMaxRle8Side = 16384;
+constexpr uint64_t kAnyRle8Pixels = 4096 * 4096;
+
+bool rle8_size_fits(int32_t width, int32_t height, size_t bytes) {
+  if (width > kMaxRle8Side || height > kMaxRle8Side) return false;
+  if (uint64_t(width) * uint64_t(height) <= kAnyRle8Pixels) return true;
+  const uint64_t codes = bytes / 2;
+  const uint64_t rows_ended = std::min<uint64_t>(uint64_t(height), codes) + 1;
+  return uint64_t(width) * uint64_t(height) <= codes * 255 + rows_ended * uint64_t(width);
+}
+
 }  // namespace
 
 uint32_t Bitmap::argb(int x, int y) const {
@@ -166,6 +184,11 @@ bool decode_bmp(const std::vector<uint8_t>& file, Bitmap& out, std::string& erro
                         (compression == kBitfields && (bpp == 16 || bpp == 32));
   if (!ok_depth || !ok_compression || (compression == kRle8 && top_down)) {
     error = "unsupported BMP depth or compression";
+    return false;
+  }
+  if (compression == kRle8 &&
+      !rle8_size_fits(width, height, data_offset < file.size() ? file.size() - data_offset : 0)) {
+    error = "RLE8 picture larger than its data can give";
     return false;
   }
   out.width = width;
