@@ -233,19 +233,19 @@ TEST(Clock, AWindowThreadThatLeavesTheFramesToAnotherOnlyYields) {
                                 nullptr);
   ASSERT_NE(window, nullptr);
   wincontrol::set_clock(1000);
-  Sleep(5);  // no frame yet: the window's thread moves the clock
-  EXPECT_EQ(timeGetTime(), 1005u);
+  Sleep(5);  // not even before the first frame does the window's thread move the clock
+  EXPECT_EQ(timeGetTime(), 1000u);
   std::thread game([] {
     wincore::clock_mark_presenting_thread();  // as the host does at each presented frame
     Sleep(16);
   });
   game.join();
-  EXPECT_EQ(timeGetTime(), 1021u);
+  EXPECT_EQ(timeGetTime(), 1016u);
   for (int i = 0; i < 100; ++i) Sleep(1);  // the message loop
-  EXPECT_EQ(timeGetTime(), 1021u);
+  EXPECT_EQ(timeGetTime(), 1016u);
   std::thread worker([] { Sleep(3); });  // a thread without a window still moves it
   worker.join();
-  EXPECT_EQ(timeGetTime(), 1024u);
+  EXPECT_EQ(timeGetTime(), 1019u);
   DestroyWindow(window);
   wincontrol::use_real_clock();
 }

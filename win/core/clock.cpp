@@ -9,7 +9,6 @@ namespace {
 
 std::atomic<bool> manual{false};
 std::atomic<uint32_t> manual_now{0};
-std::atomic<bool> frames_presented{false};
 thread_local bool presenting_thread = false;
 thread_local bool window_thread = false;
 
@@ -31,16 +30,13 @@ void clock_advance(uint32_t ms) { manual_now += ms; }
 void clock_use_real() { manual = false; }
 bool clock_is_manual() { return manual; }
 
-void clock_mark_presenting_thread() {
-  presenting_thread = true;
-  frames_presented = true;
-}
+void clock_mark_presenting_thread() { presenting_thread = true; }
 
 void clock_mark_window_thread() { window_thread = true; }
 
 void clock_sleep(uint32_t ms) {
   if (manual) {
-    if (presenting_thread || !window_thread || !frames_presented) manual_now += ms;
+    if (presenting_thread || !window_thread) manual_now += ms;
     std::this_thread::yield();
     return;
   }

@@ -12,9 +12,10 @@ void clock_use_real();
 bool clock_is_manual();
 
 // Waits for `ms` milliseconds: real sleep, or an advance of the manual clock. A thread that owns
-// a window but leaves presenting to other threads (a program's message loop) only yields, so
-// that the manual clock moves with the threads that make the frames and a run is the same frame
-// by frame however the threads are scheduled.
+// a window but does not present (a program's message loop, also before the first frame, while
+// the game thread starts and seeds its random numbers) only yields, so that the manual clock
+// moves with the threads that make the frames and a run is the same frame by frame however the
+// threads are scheduled.
 void clock_sleep(uint32_t ms);
 void clock_mark_presenting_thread();
 void clock_mark_window_thread();
