@@ -260,6 +260,40 @@ void StageScene::PhaseAttack() {
   }
 }
 
+// A map skill or item, once chosen from its list, takes its target in the reach of one cell.
+void StageScene::BeginMapTarget() {
+  CalcAttackRange(m_pSelect, m_pSelect->m_nX, m_pSelect->m_nY, 1);
+  MenuCursor.PushAt(m_pSelect->m_nX, m_pSelect->m_nY);
+  CenterCamera();
+  m_nStep = 3;
+}
+
+// Cancelling the skill or item list goes back to the moved unit's menu.
+void StageScene::CancelMapList() {
+  PlaySe(SE_CANCEL);
+  MenuCursor.Pop(1);
+  m_nPhase = PHASE_MOVE;
+  m_nStep = 2;
+}
+
+void StageScene::StepMapTarget(int (StageScene::*pfnUse)(CharaData*, CharaData*, int), int nSlot) {
+  Pad& pad = PadList.At(0);
+  StepTargetCursor();
+  if (pad.m_wButton & 1) {
+    if (TargetInAttackGrid() && (this->*pfnUse)(m_pTarget, m_pSelect, nSlot)) {
+      PlaySe(SE_HEAL);
+      m_nPhase = PHASE_WAIT;
+      m_nStep = 0;
+    } else {
+      PlaySe(SE_ERROR);
+    }
+  } else if (pad.m_wButton & 2) {
+    PlaySe(SE_CANCEL);
+    MenuCursor.Pop(1);
+    m_nStep = 1;
+  }
+}
+
 void StageScene::PhaseSkill() {
   Pad& pad = PadList.At(0);
   if (m_nStep == 0) {
@@ -279,32 +313,13 @@ void StageScene::PhaseSkill() {
       }
       PlaySe(SE_DECIDE);
       m_nSkillSlot = nRow;
-      CalcAttackRange(m_pSelect, m_pSelect->m_nX, m_pSelect->m_nY, 1);
-      MenuCursor.PushAt(m_pSelect->m_nX, m_pSelect->m_nY);
-      CenterCamera();
-      m_nStep = 3;
+      BeginMapTarget();
     } else if (pad.m_wButton & 2) {
-      PlaySe(SE_CANCEL);
-      MenuCursor.Pop(1);
-      m_nPhase = PHASE_MOVE;
-      m_nStep = 2;
+      CancelMapList();
     }
     return;
   }
-  StepTargetCursor();
-  if (pad.m_wButton & 1) {
-    if (TargetInAttackGrid() && UseMapSkill(m_pTarget, m_pSelect, m_nSkillSlot)) {
-      PlaySe(SE_HEAL);
-      m_nPhase = PHASE_WAIT;
-      m_nStep = 0;
-    } else {
-      PlaySe(SE_ERROR);
-    }
-  } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nStep = 1;
-  }
+  StepMapTarget(&StageScene::UseMapSkill, m_nSkillSlot);
 }
 
 void StageScene::PhaseItem() {
@@ -335,32 +350,13 @@ void StageScene::PhaseItem() {
       }
       PlaySe(SE_DECIDE);
       m_nItemSlot = nRow;
-      CalcAttackRange(m_pSelect, m_pSelect->m_nX, m_pSelect->m_nY, 1);
-      MenuCursor.PushAt(m_pSelect->m_nX, m_pSelect->m_nY);
-      CenterCamera();
-      m_nStep = 3;
+      BeginMapTarget();
     } else if (pad.m_wButton & 2) {
-      PlaySe(SE_CANCEL);
-      MenuCursor.Pop(1);
-      m_nPhase = PHASE_MOVE;
-      m_nStep = 2;
+      CancelMapList();
     }
     return;
   }
-  StepTargetCursor();
-  if (pad.m_wButton & 1) {
-    if (TargetInAttackGrid() && UseMapItem(m_pTarget, m_pSelect, m_nItemSlot)) {
-      PlaySe(SE_HEAL);
-      m_nPhase = PHASE_WAIT;
-      m_nStep = 0;
-    } else {
-      PlaySe(SE_ERROR);
-    }
-  } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nStep = 1;
-  }
+  StepMapTarget(&StageScene::UseMapItem, m_nItemSlot);
 }
 
 // ---- Healing on the map ----

@@ -306,6 +306,10 @@ class StageScene : public BattleHandOver {
   void ShowUnitStatusView(CharaData* pUnit);
   void StepTargetCursor();
   bool TargetInAttackGrid() const;
+  // The steps the map skill and the map item share: from the list to the target and back.
+  void BeginMapTarget();
+  void CancelMapList();
+  void StepMapTarget(int (StageScene::*pfnUse)(CharaData*, CharaData*, int), int nSlot);
   void StepConditions();
   void ShowConditionTarget();
   int ChoiceBox(const char* lpText, int x, int y);
