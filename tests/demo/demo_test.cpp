@@ -177,6 +177,28 @@ TEST_F(DemoGame, EventsUseEveryTimingAndEveryCommand) {
   EXPECT_EQ(kinds.size(), static_cast<size_t>(EVENT_COMMAND_COUNT));
 }
 
+// Placement opens where the map cursor stands when the stage-start events end. A start event that
+// shows another part of the map must bring the cursor back onto a start cell: the leader, the
+// usual way back, is not on the map before placement, so a cursor sent to it stays where it was.
+TEST_F(DemoGame, StartEventsLeaveTheCursorOnTheStartCells) {
+  LoadGameData();
+  const int kCursorOnCell = 3;  // the cursor command's kinds: event cell, leader, group, cell
+  for (const StageData& stage : LoadStages())
+    for (const EventSet& ev : stage.m_vEvent)
+      for (const EventPage& page : ev.m_vPage) {
+        if (page.m_nTiming != TIMING_STAGE_START) continue;
+        const EventAct* pLast = nullptr;
+        for (const EventAct& act : page.m_vAct)
+          if (act.m_nKind == CMD_CURSOR) pLast = &act;
+        if (!pLast) continue;
+        ASSERT_EQ(pLast->m_nValParam[0], kCursorOnCell) << stage.m_strName;
+        bool onStartCell = false;
+        for (const CellPos& c : stage.m_vPosGroup[stage.m_nPlaceGroup].m_vCell)
+          onStartCell = onStartCell || (c.x == pLast->m_nValParam[2] && c.y == pLast->m_nValParam[3]);
+        EXPECT_TRUE(onStartCell) << stage.m_strName;
+      }
+}
+
 TEST_F(DemoGame, StartEventHoldsTheProgressCommandsOfANewGame) {
   LoadGameData();
   ASSERT_TRUE(LoadStartEvent());

@@ -179,6 +179,14 @@ class StageBuilder {
 
   void Add(const EventSet& ev) { m_stage.m_vEvent.push_back(ev); }
 
+  // The cursor back on the start cells, for a start event that has shown another part of the map:
+  // placement opens where the cursor stands. Group 0 is the placement group, which the cursor
+  // command cannot name, so its focus cell is named instead.
+  EventAct CursorOnPlacement() const {
+    const PosGroup& g = m_stage.m_vPosGroup.at(m_stage.m_nPlaceGroup);
+    return Cursor(CURSOR_CELL, 1, g.m_nFocusX, g.m_nFocusY);
+  }
+
   void Condition(Vector<PosSpec>& list, int nKind, const char* lpText, int nEnemy = 0, int nGroup = 0, int x = 0, int y = 0) {
     PosSpec spec;
     spec.m_nKind = nKind;
@@ -297,7 +305,7 @@ StageData Stage2() {
   b.Add(Event("森の入口", 0, 0,
               {Page({.nTiming = TIMING_STAGE_START},
                     {Music(SLOT_STAGE, MusicStage), Message("ケイン「この森は昼でも暗い。足元に気をつけろ。」"),
-                     Cursor(CURSOR_GROUP, north), Wait(40), Message("リオ「北の広場に術士がいる……！」"), Cursor(CURSOR_LEADER)})}));
+                     Cursor(CURSOR_GROUP, north), Wait(40), Message("リオ「北の広場に術士がいる……！」"), b.CursorOnPlacement()})}));
   b.Add(Event("光るもの", 0, 0,
               {Page({.nTiming = TIMING_PARTY_TURN_START, .nTurn = 2},
                     {Message("木々のあいだで何かが光った。\n100Sを拾った。"), Money(100)})}));
@@ -394,7 +402,7 @@ StageData Stage3() {
   b.Add(Event("城門", 0, 0,
               {Page({.nTiming = TIMING_STAGE_START},
                     {Message("アルト「ここがともしび城……ヴァルグを止めるぞ！」"), Cursor(CURSOR_GROUP, throne), Wait(30),
-                     Cursor(CURSOR_LEADER), HireList(FRIEND_MERCENARY, -1)})}));
+                     b.CursorOnPlacement(), HireList(FRIEND_MERCENARY, -1)})}));
   // The lantern goes with the unit placed on the first cell; the curse goes with Varg.
   b.Add(Event("ランタンの灯", 17, 25,
               {Page({.nTiming = TIMING_HOLDER_SPECIAL, .nScope = SCOPE_MAP, .nActor = ACTOR_HOLDER, .lpCommandName = "ともしび"},
