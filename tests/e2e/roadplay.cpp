@@ -134,6 +134,17 @@ Road LoadRoad(const std::string& name, const std::string& before) {
   return road;
 }
 
+std::string FirstStartOf(const std::string& name) {
+  std::istringstream in(ReadText(fs::path(ROADS_DIR) / (name + ".road")));
+  std::string steps;
+  for (std::string line; std::getline(in, line);) {
+    steps += line + "\n";
+    if (line.rfind("restart", 0) == 0) return steps;
+  }
+  ADD_FAILURE() << name << ".road has no second start";
+  return steps;
+}
+
 RoadResult PlayRoad(const std::string& program, const Road& road, const std::string& folder,
                     const std::map<std::string, std::string>& env, int timeout_ms) {
   RoadResult result;

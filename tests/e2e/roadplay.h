@@ -25,5 +25,8 @@ RoadResult PlayRoad(const std::string& program, const Road& road, const std::str
 // Reads a road file of tests/e2e/roads by its name, `before` put ahead of its steps; fails the
 // test on a bad road.
 Road LoadRoad(const std::string& name, const std::string& before = "");
+// The steps of a road's first start, its "restart" line included: the way into a road that
+// continues from what that start leaves behind (a save).
+std::string FirstStartOf(const std::string& name);
 
 }  // namespace e2e
