@@ -391,18 +391,18 @@ void WriteEnemies(GameFolder& folder) {
   list.push_back(Enemy("ゴブリン", CLASS_GOBLIN, 2, 0,
                        {Action(AI_ATTACK, 1, 1, 10),
                         Action(AI_ATTACK, 1, 2, 10, {Condition(SUBJECT_OPPONENT, COND_HP, 30, CMP_LE, 1)})}));
-  list.push_back(Enemy("とうぞく", CLASS_BANDIT, 3, ITEM_IRON_AXE,
+  list.push_back(Enemy("とうぞく", CLASS_BANDIT, 2, ITEM_DAGGER,
                        {Action(AI_ATTACK, 1, 1, 10),
                         Action(AI_SKILL, SKILL_SLASH, 2, 10, {Condition(SUBJECT_SELF, COND_SP, 3, CMP_GE), Condition(SUBJECT_OPPONENT, COND_DEFENCE, 20, CMP_LT)}),
                         Action(AI_ATTACK, 1, 3, 5, {Condition(SUBJECT_OPPONENT, COND_CLASS, CLASS_MAGE, CMP_EQ)})}));
-  list.push_back(Enemy("がいこつ兵", CLASS_SKELETON, 4, ITEM_BROADSWORD,
+  list.push_back(Enemy("がいこつ兵", CLASS_SKELETON, 3, ITEM_BROADSWORD,
                        {Action(AI_ATTACK, 1, 1, 10),
                         Action(AI_ATTACK, 1, 2, 10, {Condition(SUBJECT_OPPONENT, COND_RESIST, 15, CMP_GT), Condition(SUBJECT_SELF, COND_ATTACK, 10, CMP_GE)})}));
-  list.push_back(Enemy("はいいろオオカミ", CLASS_WOLF, 4, 0,
+  list.push_back(Enemy("はいいろオオカミ", CLASS_WOLF, 3, 0,
                        {Action(AI_ATTACK, 1, 1, 10),
                         Action(AI_SKILL, SKILL_BITE, 1, 20, {Condition(SUBJECT_SELF, COND_SPEED, 10, CMP_GE), Condition(SUBJECT_OPPONENT, COND_REACTION, 40, CMP_LE)}),
                         Action(AI_QUICK, SKILL_BITE, 2, 10, {Condition(SUBJECT_SELF, COND_TURN, 1, CMP_NE), Condition(SUBJECT_SELF, COND_LEVEL, 3, CMP_GT)})}));
-  list.push_back(Enemy("やみの術士", CLASS_WARLOCK, 5, ITEM_OAK_STAFF,
+  list.push_back(Enemy("やみの術士", CLASS_WARLOCK, 4, ITEM_OAK_STAFF,
                        {Action(AI_ATTACK, 1, 1, 5),
                         Action(AI_SKILL, SKILL_DARK_ORB, 2, 10, {Condition(SUBJECT_SELF, COND_SP, 6, CMP_GE), Condition(SUBJECT_OPPONENT, COND_MAGIC, 50, CMP_LT)}),
                         Action(AI_SKILL, SKILL_HEAL_LIGHT, 3, 10, {Condition(SUBJECT_SELF, COND_HP, 40, CMP_LT, 1), Condition(SUBJECT_SELF, COND_SKILL, 0, CMP_GE)}),
