@@ -55,9 +55,9 @@ int StageScene::FindPlacedLeader() const {
   return -1;
 }
 
-// A two-row choice in a centred box, the cursor on its rows. Confirming row 0 returns 1 and
+// A two-row choice in a centred box, the cursor on its rows. Confirming row 0 returns true and
 // leaves what it does to the caller; row 1 or cancel pops the cursor and goes back to nBackPhase.
-int StageScene::ConfirmBox(const char* lpText, int x, int y, int nBackPhase) {
+bool StageScene::ConfirmBox(const char* lpText, int x, int y, int nBackPhase) {
   Pad& pad = PadList.At(0);
   MenuCursor.MoveGrid(&pad.m_wDir, x, y, 0, 16, 1, 2);
   DSPlayOnCursor(&pad.m_wDir, 2, SE_CURSOR);
@@ -65,14 +65,14 @@ int StageScene::ConfirmBox(const char* lpText, int x, int y, int nBackPhase) {
   DrawPointer(*MenuCursor.m_pCur, 64);
   if (pad.m_wButton & 1) {
     PlaySe(SE_DECIDE);
-    if (MenuCursor.m_pCur->nRow == 0) return 1;
+    if (MenuCursor.m_pCur->nRow == 0) return true;
     MenuCursor.Pop(1);
     m_nPhase = nBackPhase;
     m_nStep = 0;
   } else if (pad.m_wButton & 2) {
     CancelTo(nBackPhase);
   }
-  return 0;
+  return false;
 }
 
 // The map cursor of the placement screen picking m_pSelect.

@@ -303,10 +303,12 @@ class StageScene : public BattleHandOver {
   void BuildMenus();
   void MatchPlacements();
   void OpenBattle();
+  // Steps that several phases share: a menu's command, the way back, the confirm box, the map
+  // cursors and the unit-status view.
   void OpenCommand(int nPhase);
   // Cancel: its sound, the cursor record popped, and the phase and step to go back to.
   void CancelTo(int nPhase, int nStep = 0);
-  int ConfirmBox(const char* lpText, int x, int y, int nBackPhase);
+  bool ConfirmBox(const char* lpText, int x, int y, int nBackPhase);
   void StepPlaceCursor();
   void StepUnitCursor();
   void ShowUnitStatusView(CharaData* pUnit);
