@@ -61,6 +61,32 @@ void StageScene::ShowUnitStatusView(CharaData* pUnit) {
   DrawMenuPointer(*MenuCursor.m_pCur);
 }
 
+// The unit-status view as a step of its own: cancel closes it and goes back to nBackStep.
+void StageScene::StepStatusView(int nBackStep) {
+  ShowUnitStatusView(m_pSelect);
+  if (PadList.At(0).m_wButton & 2) CancelTo(m_nPhase, nBackStep);
+}
+
+// Opens the unit-status view of the unit under the cursor as step 2; on an empty cell only the
+// decide sound plays.
+void StageScene::OpenStatusView() {
+  PlaySe(SE_DECIDE);
+  if (IsPresent(m_pSelect)) {
+    m_nListTop = 0;
+    MenuCursor.Push(0);
+    m_nStep = 2;
+  }
+}
+
+// The map cursor picking m_pSelect, with its status and the terrain window.
+void StageScene::StepUnitCursor() {
+  MoveMapCursor();
+  m_pSelect = UnitAtCursor();
+  DrawMapCursor();
+  if (IsPresent(m_pSelect)) DrawUnitStatus(m_pSelect);
+  DrawTerrainWindow(PadList.At(0));
+}
+
 // ---- Selection and movement ----
 
 void StageScene::PhaseSelect() {
@@ -73,16 +99,11 @@ void StageScene::PhaseSelect() {
   DrawMap();
   DrawUnits();
   if (m_nStep == 2) {
-    ShowUnitStatusView(m_pSelect);
-    if (pad.m_wButton & 2) {
-      PlaySe(SE_CANCEL);
-      MenuCursor.Pop(1);
-      m_nStep = 1;
-    }
+    StepStatusView(1);
     return;
   }
-  MoveMapCursor();
   if (m_nStep == 3) {
+    MoveMapCursor();
     DrawRange(m_vMoveGrid);
     DrawTerrainWindow(pad);
     DrawMapCursor();
@@ -93,10 +114,7 @@ void StageScene::PhaseSelect() {
     }
     return;
   }
-  m_pSelect = UnitAtCursor();
-  DrawMapCursor();
-  if (IsPresent(m_pSelect)) DrawUnitStatus(m_pSelect);
-  DrawTerrainWindow(pad);
+  StepUnitCursor();
   if (pad.m_wButton & 1) {
     if (!IsPresent(m_pSelect)) {
       PlaySe(SE_DECIDE);
@@ -117,12 +135,7 @@ void StageScene::PhaseSelect() {
       PlaySe(SE_ERROR);
     }
   } else if (pad.m_wButton & 2) {
-    PlaySe(SE_DECIDE);
-    if (IsPresent(m_pSelect)) {
-      m_nListTop = 0;
-      MenuCursor.Push(0);
-      m_nStep = 2;
-    }
+    OpenStatusView();
   }
 }
 
@@ -149,10 +162,7 @@ void StageScene::PhaseMove() {
       BuildUnitCommands(m_pSelect);
       m_nStep = 2;
     } else if (pad.m_wButton & 2) {
-      PlaySe(SE_CANCEL);
-      MenuCursor.Pop(1);
-      m_nPhase = PHASE_SELECT;
-      m_nStep = 0;
+      CancelTo(PHASE_SELECT);
     }
     return;
   }
@@ -169,9 +179,7 @@ void StageScene::PhaseMove() {
       return;
     }
     PlaySe(SE_DECIDE);
-    m_nPhase = m_vUnitCmd[std::clamp(MenuCursor.m_pCur->nRow, 0, nCount - 1)] + 11;
-    m_nStep = 0;
-    MenuCursor.Push(0);
+    OpenCommand(m_vUnitCmd[std::clamp(MenuCursor.m_pCur->nRow, 0, nCount - 1)] + 11);
   } else if (pad.m_wButton & 2) {
     PlaySe(SE_CANCEL);
     MenuCursor.Pop(1);
@@ -253,27 +261,28 @@ void StageScene::PhaseAttack() {
     PlaySe(SE_DECIDE);
     OpenBattle();
   } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nPhase = PHASE_MOVE;
-    m_nStep = 2;
+    CancelTo(PHASE_MOVE, 2);
   }
 }
 
-// A map skill or item, once chosen from its list, takes its target in the reach of one cell.
-void StageScene::BeginMapTarget() {
-  CalcAttackRange(m_pSelect, m_pSelect->m_nX, m_pSelect->m_nY, 1);
-  MenuCursor.PushAt(m_pSelect->m_nX, m_pSelect->m_nY);
-  CenterCamera();
-  m_nStep = 3;
-}
-
-// Cancelling the skill or item list goes back to the moved unit's menu.
-void StageScene::CancelMapList() {
-  PlaySe(SE_CANCEL);
-  MenuCursor.Pop(1);
-  m_nPhase = PHASE_MOVE;
-  m_nStep = 2;
+// The keys of the skill or item list: the row under the cursor, when it can be used, becomes
+// nSlot and takes its target in the reach of one cell; cancel goes back to the moved unit's menu.
+void StageScene::StepMapList(bool bUsable, int32_t& nSlot) {
+  Pad& pad = PadList.At(0);
+  if (pad.m_wButton & 1) {
+    if (!bUsable) {
+      PlaySe(SE_ERROR);
+      return;
+    }
+    PlaySe(SE_DECIDE);
+    nSlot = MenuCursor.m_pCur->nRow;
+    CalcAttackRange(m_pSelect, m_pSelect->m_nX, m_pSelect->m_nY, 1);
+    MenuCursor.PushAt(m_pSelect->m_nX, m_pSelect->m_nY);
+    CenterCamera();
+    m_nStep = 3;
+  } else if (pad.m_wButton & 2) {
+    CancelTo(PHASE_MOVE, 2);
+  }
 }
 
 void StageScene::StepMapTarget(int (StageScene::*pfnUse)(CharaData*, CharaData*, int), int nSlot) {
@@ -288,14 +297,11 @@ void StageScene::StepMapTarget(int (StageScene::*pfnUse)(CharaData*, CharaData*,
       PlaySe(SE_ERROR);
     }
   } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nStep = 1;
+    CancelTo(m_nPhase, 1);
   }
 }
 
 void StageScene::PhaseSkill() {
-  Pad& pad = PadList.At(0);
   if (m_nStep == 0) {
     *MenuCursor.m_pCur = CursorPos{};
     MenuCursor.m_pCur->nRow = m_nListTop = m_pSelect->FindSkillByKind(SKILL_HEAL);
@@ -305,18 +311,7 @@ void StageScene::PhaseSkill() {
   DrawUnits();
   if (m_nStep == 1) {
     ShowUnitStatusView(m_pSelect);
-    if (pad.m_wButton & 1) {
-      const int nRow = MenuCursor.m_pCur->nRow;
-      if (!CanUseMapSkill(m_pSelect, nRow)) {
-        PlaySe(SE_ERROR);
-        return;
-      }
-      PlaySe(SE_DECIDE);
-      m_nSkillSlot = nRow;
-      BeginMapTarget();
-    } else if (pad.m_wButton & 2) {
-      CancelMapList();
-    }
+    StepMapList(CanUseMapSkill(m_pSelect, MenuCursor.m_pCur->nRow), m_nSkillSlot);
     return;
   }
   StepMapTarget(&StageScene::UseMapSkill, m_nSkillSlot);
@@ -339,21 +334,10 @@ void StageScene::PhaseItem() {
     DSPlayOnCursor(&pad.m_wDir, 3, SE_CURSOR);
     DrawItemList(&BackBuffer, at.x, at.y, Progress.m_vItem, m_nListTop, m_nListRows, true, 0, nullptr, nullptr);
     DrawUnitStatus(m_pSelect);
-    const int nRow = MenuCursor.m_pCur->nRow;
-    if (const ItemSlot* pEntry = StockEntry(nRow)) ItemList.At(pEntry->m_nItem).DrawDescription(&BackBuffer, 16, 192);
+    const ItemSlot* pEntry = StockEntry(MenuCursor.m_pCur->nRow);
+    if (pEntry) ItemList.At(pEntry->m_nItem).DrawDescription(&BackBuffer, 16, 192);
     DrawMenuPointer(*MenuCursor.m_pCur);
-    if (pad.m_wButton & 1) {
-      const ItemSlot* pEntry = StockEntry(nRow);
-      if (!pEntry || !CanUseItem(nullptr, *pEntry)) {
-        PlaySe(SE_ERROR);
-        return;
-      }
-      PlaySe(SE_DECIDE);
-      m_nItemSlot = nRow;
-      BeginMapTarget();
-    } else if (pad.m_wButton & 2) {
-      CancelMapList();
-    }
+    StepMapList(pEntry && CanUseItem(nullptr, *pEntry), m_nItemSlot);
     return;
   }
   StepMapTarget(&StageScene::UseMapItem, m_nItemSlot);
@@ -439,19 +423,9 @@ void StageScene::PhaseMapMenu() {
   DrawMenuPointer(*MenuCursor.m_pCur);
   if (pad.m_wButton & 1) {
     PlaySe(SE_DECIDE);
-    const int nId = m_nMapCmd[std::clamp(MenuCursor.m_pCur->nRow, 0, m_nMapCmdCount - 1)];
-    if (nId == 1) {
-      m_nSavedPhase = m_nPhase;
-      m_nSavedStep = m_nStep;
-    }
-    m_nPhase = nId + 17;
-    m_nStep = 0;
-    MenuCursor.Push(0);
+    OpenCommand(m_nMapCmd[std::clamp(MenuCursor.m_pCur->nRow, 0, m_nMapCmdCount - 1)] + 17);
   } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nPhase = PHASE_SELECT;
-    m_nStep = 0;
+    CancelTo(PHASE_SELECT);
   }
 }
 
@@ -485,39 +459,20 @@ void StageScene::PhasePartyItems() {
   if (const ItemSlot* pEntry = StockEntry(MenuCursor.m_pCur->nRow))
     ItemList.At(pEntry->m_nItem).DrawDescription(&BackBuffer, 16, 24);
   DrawMenuPointer(*MenuCursor.m_pCur);
-  if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nPhase = PHASE_MAP_MENU;
-    m_nStep = 0;
-  }
+  if (pad.m_wButton & 2) CancelTo(PHASE_MAP_MENU);
 }
 
 void StageScene::PhaseTurnEnd() {
-  Pad& pad = PadList.At(0);
   if (m_nStep == 0) {
     MenuCursor.m_pCur->nRow = 1;
     m_nStep = 1;
   }
   DrawMap();
   DrawUnits();
-  const int nRow = ChoiceBox("ターンエンド\nやっぱりやめる", 256, 224);
-  if (pad.m_wButton & 1) {
-    PlaySe(SE_DECIDE);
-    if (nRow == 0) {
-      if (EndPhase(0) || RunTurnStartEvents(1)) return;
-      MenuCursor.Reset();
-      m_nPhase = PHASE_ENEMY_TURN;
-      m_nStep = 0;
-      return;
-    }
-  } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-  } else {
-    return;
-  }
-  MenuCursor.Pop(1);
-  m_nPhase = PHASE_MAP_MENU;
+  if (!ConfirmBox("ターンエンド\nやっぱりやめる", 256, 224, PHASE_MAP_MENU)) return;
+  if (EndPhase(0) || RunTurnStartEvents(1)) return;
+  MenuCursor.Reset();
+  m_nPhase = PHASE_ENEMY_TURN;
   m_nStep = 0;
 }
 
@@ -544,30 +499,14 @@ void StageScene::PhaseConditions() {
     DrawCells(CurrentStage.m_vPosGroup[m_pCondition->m_nGroup2].m_vCell);
   DrawUnits();
   if (m_nStep == 2) {
-    ShowUnitStatusView(m_pSelect);
-    if (pad.m_wButton & 2) {
-      PlaySe(SE_CANCEL);
-      MenuCursor.Pop(1);
-      m_nStep = 3;
-    }
+    StepStatusView(3);
     return;
   }
-  MoveMapCursor();
-  m_pSelect = UnitAtCursor();
-  DrawMapCursor();
-  if (IsPresent(m_pSelect)) DrawUnitStatus(m_pSelect);
-  DrawTerrainWindow(pad);
+  StepUnitCursor();
   if (pad.m_wButton & 1) {
-    PlaySe(SE_DECIDE);
-    if (IsPresent(m_pSelect)) {
-      m_nListTop = 0;
-      MenuCursor.Push(0);
-      m_nStep = 2;
-    }
+    OpenStatusView();
   } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nStep = 1;
+    CancelTo(m_nPhase, 1);
   }
 }
 
@@ -598,10 +537,7 @@ void StageScene::StepConditions() {
     ShowConditionTarget();
     m_nStep = 3;
   } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nPhase = m_nSavedPhase;
-    m_nStep = m_nSavedStep;
+    CancelTo(m_nSavedPhase, m_nSavedStep);
   }
 }
 

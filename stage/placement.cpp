@@ -55,14 +55,31 @@ int StageScene::FindPlacedLeader() const {
   return -1;
 }
 
-// A two-row choice in a centred box, the cursor on its rows.
-int StageScene::ChoiceBox(const char* lpText, int x, int y) {
+// A two-row choice in a centred box, the cursor on its rows. Confirming row 0 returns true and
+// leaves what it does to the caller; row 1 or cancel pops the cursor and goes back to nBackPhase.
+bool StageScene::ConfirmBox(const char* lpText, int x, int y, int nBackPhase) {
   Pad& pad = PadList.At(0);
   MenuCursor.MoveGrid(&pad.m_wDir, x, y, 0, 16, 1, 2);
   DSPlayOnCursor(&pad.m_wDir, 2, SE_CURSOR);
   GameFont[0].DrawTextBox(&BackBuffer, 10000, 10000, 0, 0, lpText, 16);
   DrawPointer(*MenuCursor.m_pCur, 64);
-  return MenuCursor.m_pCur->nRow;
+  if (pad.m_wButton & 1) {
+    PlaySe(SE_DECIDE);
+    if (MenuCursor.m_pCur->nRow == 0) return true;
+    MenuCursor.Pop(1);
+    m_nPhase = nBackPhase;
+    m_nStep = 0;
+  } else if (pad.m_wButton & 2) {
+    CancelTo(nBackPhase);
+  }
+  return false;
+}
+
+// The map cursor of the placement screen picking m_pSelect.
+void StageScene::StepPlaceCursor() {
+  MoveMapCursor();
+  m_pSelect = UnitAtCursor();
+  DrawPlaceScreen();
 }
 
 void StageScene::PhasePlaceMenu() {
@@ -78,14 +95,7 @@ void StageScene::PhasePlaceMenu() {
   DrawPointer(*MenuCursor.m_pCur, 64);
   if (!(pad.m_wButton & 1)) return;
   PlaySe(SE_DECIDE);
-  const int nId = m_nPlaceCmd[std::clamp(MenuCursor.m_pCur->nRow, 0, m_nPlaceCmdCount - 1)];
-  if (nId == 4) {
-    m_nSavedPhase = m_nPhase;
-    m_nSavedStep = m_nStep;
-  }
-  m_nPhase = nId + 2;
-  m_nStep = 0;
-  MenuCursor.Push(0);
+  OpenCommand(m_nPlaceCmd[std::clamp(MenuCursor.m_pCur->nRow, 0, m_nPlaceCmdCount - 1)] + 2);
 }
 
 void StageScene::PhasePlace() {
@@ -118,22 +128,15 @@ void StageScene::PhasePlace() {
       CursorToCenter();
       m_nStep = 2;
     } else if (pad.m_wButton & 2) {
-      PlaySe(SE_CANCEL);
-      MenuCursor.Pop(1);
-      m_nPhase = PHASE_PLACE_MENU;
-      m_nStep = 0;
+      CancelTo(PHASE_PLACE_MENU);
     }
     return;
   }
-  MoveMapCursor();
-  m_pSelect = UnitAtCursor();
-  DrawPlaceScreen();
+  StepPlaceCursor();
   if (pad.m_wButton & 1) {
     PlaySe(PlaceOnStartCell(m_pPlaceUnit, MenuCursor.m_pCur->nCol, MenuCursor.m_pCur->nRow) ? SE_DECIDE : SE_ERROR);
   } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nStep = 1;
+    CancelTo(m_nPhase, 1);
   }
 }
 
@@ -143,9 +146,7 @@ void StageScene::PhaseSwap() {
     CursorToCenter();
     m_nStep = 1;
   }
-  MoveMapCursor();
-  m_pSelect = UnitAtCursor();
-  DrawPlaceScreen();
+  StepPlaceCursor();
   const int x = MenuCursor.m_pCur->nCol;
   const int y = MenuCursor.m_pCur->nRow;
   const CharaData* pOn = UnitAtCell(x, y);
@@ -176,12 +177,10 @@ void StageScene::PhaseSwap() {
     MenuCursor.Pop(2);
     m_nStep = 1;
   } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
     if (m_nStep == 1) {
-      MenuCursor.Pop(1);
-      m_nPhase = PHASE_PLACE_MENU;
-      m_nStep = 0;
+      CancelTo(PHASE_PLACE_MENU);
     } else {
+      PlaySe(SE_CANCEL);
       MenuCursor.Pop(2);
       m_nStep = 1;
     }
@@ -194,9 +193,7 @@ void StageScene::PhaseRemove() {
     CursorToCenter();
     m_nStep = 1;
   }
-  MoveMapCursor();
-  m_pSelect = UnitAtCursor();
-  DrawPlaceScreen();
+  StepPlaceCursor();
   if (pad.m_wButton & 1) {
     if (m_pSelect && m_pSelect->m_nSide == 0) {
       PlaySe(SE_DECIDE);
@@ -205,10 +202,7 @@ void StageScene::PhaseRemove() {
       PlaySe(SE_ERROR);
     }
   } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nPhase = PHASE_PLACE_MENU;
-    m_nStep = 0;
+    CancelTo(PHASE_PLACE_MENU);
   }
 }
 
@@ -222,29 +216,14 @@ void StageScene::PhaseViewMap() {
     // The view draws only its windows; the field beneath is drawn afresh, as every frame is.
     DrawMap();
     DrawUnits();
-    ShowUnitStatusView(m_pSelect);
-    if (pad.m_wButton & 2) {
-      PlaySe(SE_CANCEL);
-      MenuCursor.Pop(1);
-      m_nStep = 1;
-    }
+    StepStatusView(1);
     return;
   }
-  MoveMapCursor();
-  m_pSelect = UnitAtCursor();
-  DrawPlaceScreen();
+  StepPlaceCursor();
   if (pad.m_wButton & 1) {
-    PlaySe(SE_DECIDE);
-    if (IsPresent(m_pSelect)) {
-      m_nListTop = 0;
-      MenuCursor.Push(0);
-      m_nStep = 2;
-    }
+    OpenStatusView();
   } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-    MenuCursor.Pop(1);
-    m_nPhase = PHASE_PLACE_MENU;
-    m_nStep = 0;
+    CancelTo(PHASE_PLACE_MENU);
   }
 }
 
@@ -270,53 +249,26 @@ void StageScene::PhaseStartAttack() {
     m_nStep = 0;
     return;
   }
-  const int nRow = ChoiceBox("こうりゃくかいし\nやっぱりやめる", 248, 224);
-  if (pad.m_wButton & 1) {
-    PlaySe(SE_DECIDE);
-    if (nRow == 0) {
-      m_vParty.clear();
-      for (FriendData& chara : PartyPool)
-        if (chara.m_nOnMap) m_vParty.push_back(&chara);
-      BindEventHolders();
-      if (RunTurnStartEvents(0)) return;
-      m_nPhase = PHASE_SELECT;
-      m_nStep = 0;
-      return;
-    }
-  } else if (!(pad.m_wButton & 2)) {
-    return;
-  } else {
-    PlaySe(SE_CANCEL);
-  }
-  MenuCursor.Pop(1);
-  m_nPhase = PHASE_PLACE_MENU;
+  if (!ConfirmBox("こうりゃくかいし\nやっぱりやめる", 248, 224, PHASE_PLACE_MENU)) return;
+  m_vParty.clear();
+  for (FriendData& chara : PartyPool)
+    if (chara.m_nOnMap) m_vParty.push_back(&chara);
+  BindEventHolders();
+  if (RunTurnStartEvents(0)) return;
+  m_nPhase = PHASE_SELECT;
   m_nStep = 0;
 }
 
 void StageScene::PhaseRetreat() {
-  Pad& pad = PadList.At(0);
   if (m_nStep == 0) {
     MenuCursor.m_pCur->nRow = 1;
     m_nStep = 1;
   }
   DrawMap();
   DrawUnits();
-  const int nRow = ChoiceBox("ひきかえす\nやっぱりやめる", 256, 224);
-  if (pad.m_wButton & 1) {
-    PlaySe(SE_DECIDE);
-    if (nRow == 0) {
-      Progress.m_nRetreated = 1;
-      SceneMgr.m_nNextScene = SCENE_WORLDMAP;
-      m_nPhase = PHASE_LEAVE;
-      m_nStep = 0;
-      return;
-    }
-  } else if (pad.m_wButton & 2) {
-    PlaySe(SE_CANCEL);
-  } else {
-    return;
-  }
-  MenuCursor.Pop(1);
-  m_nPhase = PHASE_PLACE_MENU;
+  if (!ConfirmBox("ひきかえす\nやっぱりやめる", 256, 224, PHASE_PLACE_MENU)) return;
+  Progress.m_nRetreated = 1;
+  SceneMgr.m_nNextScene = SCENE_WORLDMAP;
+  m_nPhase = PHASE_LEAVE;
   m_nStep = 0;
 }

@@ -77,6 +77,25 @@ void StageScene::Update() { UpdateScene(*this, 11); }
 
 void StageScene::PhaseNone() {}
 
+// A menu's command opens its phase on a cursor record of its own; the conditions view, which two
+// menus open, remembers the phase and step it goes back to.
+void StageScene::OpenCommand(int nPhase) {
+  if (nPhase == PHASE_PLACE_CONDITIONS || nPhase == PHASE_MAP_CONDITIONS) {
+    m_nSavedPhase = m_nPhase;
+    m_nSavedStep = m_nStep;
+  }
+  m_nPhase = nPhase;
+  m_nStep = 0;
+  MenuCursor.Push(0);
+}
+
+void StageScene::CancelTo(int nPhase, int nStep) {
+  PlaySe(SE_CANCEL);
+  MenuCursor.Pop(1);
+  m_nPhase = nPhase;
+  m_nStep = nStep;
+}
+
 bool StageScene::IsGroupVisible(int nGroup) const {
   // A group outside the list was reported at load; such an enemy never shows.
   if (nGroup < 0 || nGroup >= static_cast<int>(m_vGroupVisible.size())) return false;

@@ -303,14 +303,22 @@ class StageScene : public BattleHandOver {
   void BuildMenus();
   void MatchPlacements();
   void OpenBattle();
+  // Steps that several phases share: a menu's command, the way back, the confirm box, the map
+  // cursors and the unit-status view.
+  void OpenCommand(int nPhase);
+  // Cancel: its sound, the cursor record popped, and the phase and step to go back to.
+  void CancelTo(int nPhase, int nStep = 0);
+  bool ConfirmBox(const char* lpText, int x, int y, int nBackPhase);
+  void StepPlaceCursor();
+  void StepUnitCursor();
   void ShowUnitStatusView(CharaData* pUnit);
+  void StepStatusView(int nBackStep);
+  void OpenStatusView();
   void StepTargetCursor();
   bool TargetInAttackGrid() const;
   // The steps the map skill and the map item share: from the list to the target and back.
-  void BeginMapTarget();
-  void CancelMapList();
+  void StepMapList(bool bUsable, int32_t& nSlot);
   void StepMapTarget(int (StageScene::*pfnUse)(CharaData*, CharaData*, int), int nSlot);
   void StepConditions();
   void ShowConditionTarget();
-  int ChoiceBox(const char* lpText, int x, int y);
 };
