@@ -87,15 +87,15 @@ class CampScene : public SceneBase {
   // The first step of a command on one party member: true once a character is chosen (its
   // sub-choice record pushed, step 2).
   bool ChooseMember();
+  FriendData& GridChara();
+  // The party grid screen of a command's first step: the status window of the cell's
+  // character, the menu's held row and the grid cursor.
+  void DrawGridStep();
   // A list reordered by two picks, at nPickStep and the step after it: the second pick changes
   // places with the first. False when the frame is done (a pick, or a cancel of the second pick);
   // true leaves the first pick's cancel and the drawing to the caller.
   template <class T>
   bool PickToSwap(Vector<T>& list, int nPickStep, int nMaxRows, int nFirstY, int nX, bool bPageKeys);
-  FriendData& GridChara();
-  // The party grid screen of a command's first step: the status window of the cell's
-  // character, the menu's held row and the grid cursor.
-  void DrawGridStep();
   void DrawCostBox(const FriendData& chara, int nCost);
   // The choice box over the screen of a character whose hiring, revival or dismissal costs or
   // pays money.
