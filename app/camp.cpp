@@ -168,9 +168,28 @@ void CampScene::BackToMenu() {
   m_nStep = 0;
 }
 
+void CampScene::PushToStep(int nPushMode, int nStep) {
+  MenuCursor.Push(nPushMode);
+  m_nStep = nStep;
+}
+
 void CampScene::PopToStep(int nPopMode, int nStep) {
   MenuCursor.Pop(nPopMode);
   m_nStep = nStep;
+}
+
+bool CampScene::CancelToMenu() {
+  if (!PadCancel()) return false;
+  PlaySe(SE_CANCEL);
+  BackToMenu();
+  return true;
+}
+
+bool CampScene::CancelToStep(int nPopMode, int nStep) {
+  if (!PadCancel()) return false;
+  PlaySe(SE_CANCEL);
+  PopToStep(nPopMode, nStep);
+  return true;
 }
 
 void CampScene::StartCommand() {
@@ -207,16 +226,34 @@ bool CampScene::ChooseMember() {
     }
     PlaySe(SE_DECIDE);
     m_pChara = &GridChara();
-    MenuCursor.Push(0);
+    PushToStep(0, 2);
     return true;
   }
-  if (PadCancel()) {
-    PlaySe(SE_CANCEL);
-    BackToMenu();
-    return false;
-  }
+  if (CancelToMenu()) return false;
   DrawGridStep();
   return false;
+}
+
+template <class T>
+bool CampScene::PickToSwap(Vector<T>& list, int nPickStep, int nMaxRows, int nFirstY, int nX, bool bPageKeys) {
+  const bool bSecond = m_nStep == nPickStep + 1;
+  m_nListRows = AtMost(list.size(), nMaxRows);
+  MoveListCursor(&m_nListTop, nFirstY, 16, nX, m_nListRows, list.size(), bPageKeys,
+                 bSecond ? MenuCursor.m_pPrev : nullptr);
+  if (PadConfirm()) {
+    PlaySe(SE_DECIDE);
+    if (!bSecond) {
+      PushToStep(1, nPickStep + 1);
+      return false;
+    }
+    const int nFirst = MenuCursor.m_pPrev->nRow, nSecond = ListRow(list.size());
+    if (nFirst >= 0 && static_cast<size_t>(nFirst) < list.size() && nSecond >= 0 && nFirst != nSecond) {
+      std::swap(list[nFirst], list[nSecond]);
+    }
+    PopToStep(2, nPickStep);
+    return false;
+  }
+  return !(bSecond && CancelToStep(2, nPickStep));
 }
 
 void CampScene::Status() {
@@ -226,15 +263,10 @@ void CampScene::Status() {
       MoveGridCursor();
       if (PadConfirm()) {
         PlaySe(SE_DECIDE);
-        MenuCursor.Push(1);
-        m_nStep = 2;
+        PushToStep(1, 2);
         return;
       }
-      if (PadCancel()) {
-        PlaySe(SE_CANCEL);
-        BackToMenu();
-        return;
-      }
+      if (CancelToMenu()) return;
       DrawGridStep();
       return;
     case 2: {
@@ -247,8 +279,7 @@ void CampScene::Status() {
           if (PartyMemberAt(cur.nCol, cur.nRow)) {
             PlaySe(SE_DECIDE);
             m_pChara = &GridChara();
-            MenuCursor.Push(0);
-            m_nStep = 3;
+            PushToStep(0, 3);
           } else {
             PlaySe(SE_ERROR);
             PopToStep(1, 1);
@@ -260,11 +291,7 @@ void CampScene::Status() {
         PopToStep(2, 1);
         return;
       }
-      if (PadCancel()) {
-        PlaySe(SE_CANCEL);
-        PopToStep(2, 1);
-        return;
-      }
+      if (CancelToStep(2, 1)) return;
       DrawGridStep();
       DrawHeldCell(first.nX, first.nY);
       return;
@@ -272,38 +299,15 @@ void CampScene::Status() {
     case 3:
     case 4: {
       FriendData& chara = *m_pChara;
-      const size_t nSkills = chara.m_vSkill.size();
-      m_nListRows = AtMost(nSkills, 10);
-      const bool bSecond = m_nStep == 4;
-      MoveListCursor(&m_nListTop, 256, 16, kSkillListX, m_nListRows, nSkills, true,
-                     bSecond ? MenuCursor.m_pPrev : nullptr);
-      if (PadConfirm()) {
-        PlaySe(SE_DECIDE);
-        if (!bSecond) {
-          MenuCursor.Push(1);
-          m_nStep = 4;
-          return;
-        }
-        const int nFirst = ListRow(nSkills), nSecond = MenuCursor.m_pPrev->nRow;
-        if (nFirst >= 0 && nSecond >= 0 && static_cast<size_t>(nSecond) < nSkills && nFirst != nSecond) {
-          std::swap(chara.m_vSkill[nFirst], chara.m_vSkill[nSecond]);
-        }
-        PopToStep(2, 3);
-        return;
-      }
-      if (PadCancel()) {
-        PlaySe(SE_CANCEL);
-        if (bSecond) {
-          PopToStep(2, 3);
-        } else {
-          MenuCursor.Pop(1);
-          PopToStep(1, 1);
-        }
+      if (!PickToSwap(chara.m_vSkill, 3, 10, 256, kSkillListX, true)) return;
+      // Out of the skills and out of the second slot choice that opened them.
+      if (CancelToStep(1, 1)) {
+        MenuCursor.Pop(1);
         return;
       }
       DrawCharaScreen(chara);
       DrawSkillScreen(chara, m_nListTop, m_nListRows);
-      if (bSecond) DrawPrevHeldRow();
+      if (m_nStep == 4) DrawPrevHeldRow();
       DrawCursorPointer();
       return;
     }
@@ -314,7 +318,7 @@ void CampScene::Equip() {
   if (m_nStep == 0) StartCommand();
   switch (m_nStep) {
     case 1:
-      if (ChooseMember()) m_nStep = 2;
+      ChooseMember();
       return;
     case 2: {
       FriendData& chara = *m_pChara;
@@ -324,15 +328,10 @@ void CampScene::Equip() {
         PlaySe(SE_DECIDE);
         Progress.FilterItems(m_vChoice, nSlot + 1, true);
         m_nListTop = 0;
-        MenuCursor.Push(0);
-        m_nStep = 3;
+        PushToStep(0, 3);
         return;
       }
-      if (PadCancel()) {
-        PlaySe(SE_CANCEL);
-        PopToStep(1, 1);
-        return;
-      }
+      if (CancelToStep(1, 1)) return;
       if (PadThird()) {
         PlaySe(chara.Unequip(nSlot) ? SE_DECIDE : SE_ERROR);
         return;
@@ -356,11 +355,7 @@ void CampScene::Equip() {
         }
         return;
       }
-      if (PadCancel()) {
-        PlaySe(SE_CANCEL);
-        PopToStep(1, 2);
-        return;
-      }
+      if (CancelToStep(1, 2)) return;
       DrawCharaScreen(chara);
       DrawItemList(&BackBuffer, kChoiceListX, kChoiceListY, m_vChoice, m_nListTop, m_nListRows, true, 0, nullptr,
                    CampMenuNames[CAMP_COMMANDS]);
@@ -387,50 +382,20 @@ void CampScene::Leader() {
     BackToMenu();
     return;
   }
-  if (PadCancel()) {
-    PlaySe(SE_CANCEL);
-    BackToMenu();
-    return;
-  }
+  if (CancelToMenu()) return;
   DrawGridStep();
 }
 
 void CampScene::Items() {
   if (m_nStep == 0) StartCommand();
   Vector<ItemSlot>& stock = Progress.m_vItem;
-  const bool bSecond = m_nStep == 2;
-  m_nListRows = AtMost(stock.size(), 20);
-  MoveListCursor(&m_nListTop, 64, 16, kStockListX, m_nListRows, stock.size(), false,
-                 bSecond ? MenuCursor.m_pPrev : nullptr);
-  const int nRow = ListRow(stock.size());
-  if (PadConfirm()) {
-    PlaySe(SE_DECIDE);
-    if (!bSecond) {
-      MenuCursor.Push(1);
-      m_nStep = 2;
-      return;
-    }
-    const int nFirst = MenuCursor.m_pPrev->nRow;
-    if (nRow >= 0 && nFirst >= 0 && static_cast<size_t>(nFirst) < stock.size() && nRow != nFirst) {
-      std::swap(stock[nRow], stock[nFirst]);
-    }
-    PopToStep(2, 1);
-    return;
-  }
-  if (PadCancel()) {
-    PlaySe(SE_CANCEL);
-    if (bSecond) {
-      PopToStep(2, 1);
-    } else {
-      BackToMenu();
-    }
-    return;
-  }
+  if (!PickToSwap(stock, 1, 20, 64, kStockListX, false) || CancelToMenu()) return;
   ClearScreen();
   DrawMoney();
   DrawItemList(&BackBuffer, kStockListX, kStockListY, stock, m_nListTop, m_nListRows, true, 0, nullptr, nullptr);
+  const int nRow = ListRow(stock.size());
   if (nRow >= 0) stock[nRow].DrawDescription(&BackBuffer, 16, 24);
-  if (bSecond) DrawPrevHeldRow();
+  if (m_nStep == 2) DrawPrevHeldRow();
   DrawCursorPointer();
 }
 
@@ -464,10 +429,8 @@ void CampScene::Difficulty() {
     BackToMenu();
     return;
   }
-  if (PadCancel()) {
-    PlaySe(SE_CANCEL);
+  if (CancelToMenu()) {
     nDifficulty = m_nHeldDifficulty;
-    BackToMenu();
     return;
   }
   ClearScreen();
@@ -490,11 +453,7 @@ void CampScene::Quit() {
     }
     return;
   }
-  if (PadCancel()) {
-    PlaySe(SE_CANCEL);
-    BackToMenu();
-    return;
-  }
+  if (CancelToMenu()) return;
   ClearScreen();
   GameFont[0].DrawTextBox(&BackBuffer, kCentre, kCentre, 0, 0, "ゲームしゅうりょう\nやっぱりやめる", 16);
   DrawCursorPointer();
@@ -504,6 +463,13 @@ void CampScene::Quit() {
 
 void CampScene::DrawCostBox(const FriendData& chara, int nCost) {
   if (chara.m_nClass != 0) Font::DrawTextBoxF(GameFont[0], &BackBuffer, 264, 181, 0, 0, "%d S", nCost);
+}
+
+void CampScene::DrawCostChoice(FriendData& chara, int nCost, const char* lpChoices) {
+  DrawCharaScreen(chara);
+  DrawCostBox(chara, nCost);
+  DrawChoiceBox(320, lpChoices);
+  DrawCursorPointer();
 }
 
 void CampScene::Hire() { HireOrRevive(false); }
@@ -524,15 +490,10 @@ void CampScene::HireOrRevive(bool bRevive) {
         }
         PlaySe(SE_DECIDE);
         m_pChara = &list[nRow];
-        MenuCursor.Push(0);
-        m_nStep = 2;
+        PushToStep(0, 2);
         return;
       }
-      if (PadCancel()) {
-        PlaySe(SE_CANCEL);
-        BackToMenu();
-        return;
-      }
+      if (CancelToMenu()) return;
       ClearScreen();
       for (int i = 0; i < 2 && m_nListTop + i >= 0 && static_cast<size_t>(m_nListTop + i) < list.size(); ++i) {
         FriendData& chara = list[m_nListTop + i];
@@ -557,8 +518,7 @@ void CampScene::HireOrRevive(bool bRevive) {
           case 0:
             PlaySe(SE_DECIDE);
             m_nSubListTop = 0;
-            MenuCursor.Push(0);
-            m_nStep = 3;
+            PushToStep(0, 3);
             return;
           case 1:
             if (Progress.m_nMoney < nCost || CountPartyMembers(PartyPool) >= PARTY_SLOTS) {
@@ -578,15 +538,8 @@ void CampScene::HireOrRevive(bool bRevive) {
             return;
         }
       }
-      if (PadCancel()) {
-        PlaySe(SE_CANCEL);
-        PopToStep(1, 1);
-        return;
-      }
-      DrawCharaScreen(chara);
-      DrawCostBox(chara, nCost);
-      DrawChoiceBox(320, bRevive ? "スキルをみる\nふっかつ\nもどる" : "スキルをみる\nやとう\nもどる");
-      DrawCursorPointer();
+      if (CancelToStep(1, 1)) return;
+      DrawCostChoice(chara, nCost, bRevive ? "スキルをみる\nふっかつ\nもどる" : "スキルをみる\nやとう\nもどる");
       return;
     }
     case 3: {
@@ -598,11 +551,7 @@ void CampScene::HireOrRevive(bool bRevive) {
         PlaySe(SE_DECIDE);
         return;
       }
-      if (PadCancel()) {
-        PlaySe(SE_CANCEL);
-        PopToStep(1, 2);
-        return;
-      }
+      if (CancelToStep(1, 2)) return;
       DrawCharaScreen(chara);
       DrawCostBox(chara, cost(chara));
       DrawSkillScreen(chara, m_nSubListTop, nRows);
@@ -616,10 +565,7 @@ void CampScene::Dismiss() {
   if (m_nStep == 0) StartCommand();
   switch (m_nStep) {
     case 1:
-      if (ChooseMember()) {
-        MenuCursor.m_pCur->nRow = 1;
-        m_nStep = 2;
-      }
+      if (ChooseMember()) MenuCursor.m_pCur->nRow = 1;
       return;
     case 2: {
       FriendData& chara = *m_pChara;
@@ -641,15 +587,8 @@ void CampScene::Dismiss() {
         PopToStep(1, 1);
         return;
       }
-      if (PadCancel()) {
-        PlaySe(SE_CANCEL);
-        PopToStep(1, 1);
-        return;
-      }
-      DrawCharaScreen(chara);
-      DrawCostBox(chara, chara.DismissCost());
-      DrawChoiceBox(320, "ほうしゅつ\nもどる");
-      DrawCursorPointer();
+      if (CancelToStep(1, 1)) return;
+      DrawCostChoice(chara, chara.DismissCost(), "ほうしゅつ\nもどる");
       return;
     }
   }
@@ -673,9 +612,8 @@ void CampScene::Save() {
   if (PadConfirm()) {
     if (!bChoice) {
       PlaySe(SE_DECIDE);
-      MenuCursor.Push(0);
+      PushToStep(0, 2);
       MenuCursor.m_pCur->nRow = 1;
-      m_nStep = 2;
       return;
     }
     if (MenuCursor.m_pCur->nRow == 0) {
@@ -695,15 +633,7 @@ void CampScene::Save() {
     PopToStep(1, 1);
     return;
   }
-  if (PadCancel()) {
-    PlaySe(SE_CANCEL);
-    if (bChoice) {
-      PopToStep(1, 1);
-    } else {
-      BackToMenu();
-    }
-    return;
-  }
+  if (bChoice ? CancelToStep(1, 1) : CancelToMenu()) return;
   ClearScreen();
   DrawMoney();
   DrawSaveList(&BackBuffer, kSaveListX, kSaveListY, SaveSlots, m_nListTop, m_nListRows);

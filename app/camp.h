@@ -73,18 +73,31 @@ class CampScene : public SceneBase {
   // Hiring and revival are one procedure on two lists.
   void HireOrRevive(bool bRevive);
   void BackToMenu();
+  // Into a command's sub-choice: its cursor record pushed, the step that runs it.
+  void PushToStep(int nPushMode, int nStep);
   // Out of a command's sub-choice, back to one of its steps.
   void PopToStep(int nPopMode, int nStep);
+  // Pad cancel with its sound, back to the menu or out of a sub-choice; false when not pressed.
+  bool CancelToMenu();
+  bool CancelToStep(int nPopMode, int nStep);
   // Step 0 of a command: the cursor record cleared and the list at its top.
   void StartCommand();
   // The grid cursor over the party grid, and the slot it stands on.
   void MoveGridCursor();
   // The first step of a command on one party member: true once a character is chosen (its
-  // sub-choice record pushed).
+  // sub-choice record pushed, step 2).
   bool ChooseMember();
   FriendData& GridChara();
   // The party grid screen of a command's first step: the status window of the cell's
   // character, the menu's held row and the grid cursor.
   void DrawGridStep();
+  // A list reordered by two picks, at nPickStep and the step after it: the second pick changes
+  // places with the first. False when the frame is done (a pick, or a cancel of the second pick);
+  // true leaves the first pick's cancel and the drawing to the caller.
+  template <class T>
+  bool PickToSwap(Vector<T>& list, int nPickStep, int nMaxRows, int nFirstY, int nX, bool bPageKeys);
   void DrawCostBox(const FriendData& chara, int nCost);
+  // The choice box over the screen of a character whose hiring, revival or dismissal costs or
+  // pays money.
+  void DrawCostChoice(FriendData& chara, int nCost, const char* lpChoices);
 };
