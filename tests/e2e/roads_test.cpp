@@ -47,6 +47,7 @@ TEST_P(Roads, PlayAsWritten) {
 INSTANTIATE_TEST_SUITE_P(E2E, Roads,
                          ::testing::Values(RoadCase{"title", "Title", "", {}}, RoadCase{"main", "Main", "", {}},
                                            RoadCase{"retreat", "Retreat", "", {}},
+                                           RoadCase{"forest", "Forest", "", {}, "main"},
                                            RoadCase{"lost", "Lost", "", {}, "main"},
                                            RoadCase{"tour", "Direct3D16", "ini Bpp 16 # a 16-bit window\n",
                                                     {{"KORV_DESKTOP_BPP", "16"}}},

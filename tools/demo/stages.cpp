@@ -425,7 +425,7 @@ StageData Stage3() {
   b.Add(Event("旅の商人", 15, 18,
               {Page({.nTiming = TIMING_PARTY_ACTION_END, .nIcon = SIGN_SHOP, .nScope = SCOPE_EVENT_CELL, .nActor = ACTOR_ACTING},
                     {Message("商人「こんなところで商売さ。見ていくかい？」"),
-                     Shop(false, {ITEM_POTION, ITEM_ETHER, ITEM_POWER_SEED, ITEM_MAIL, ITEM_WARD_RING, ITEM_GALE_BOOTS})})}));
+                     Shop(false, {ITEM_POTION, ITEM_ETHER, ITEM_POWER_SEED, ITEM_IRON_AXE, ITEM_MAIL, ITEM_WARD_RING, ITEM_GALE_BOOTS})})}));
   b.Add(Event("塔の兵", 0, 0,
               {Page({.nTiming = TIMING_PARTY_TURN_START, .nTurn = 3, .nSkipOnReplay = 1},
                     {EnemyGroup(1, true), Cursor(CURSOR_GROUP, east), Message("東の塔から骸骨兵が出てきた！")})}));
