@@ -134,14 +134,17 @@ Road LoadRoad(const std::string& name, const std::string& before) {
   return road;
 }
 
-std::string FirstStartOf(const std::string& name) {
-  std::istringstream in(ReadText(fs::path(ROADS_DIR) / (name + ".road")));
+std::string FirstStartsOf(const std::vector<std::string>& names) {
   std::string steps;
-  for (std::string line; std::getline(in, line);) {
-    steps += line + "\n";
-    if (line.rfind("restart", 0) == 0) return steps;
+  for (const std::string& name : names) {
+    std::istringstream in(ReadText(fs::path(ROADS_DIR) / (name + ".road")));
+    bool closed = false;
+    for (std::string line; !closed && std::getline(in, line);) {
+      steps += line + "\n";
+      closed = line.rfind("restart", 0) == 0;
+    }
+    if (!closed) steps += "restart            # the next road's start\n";
   }
-  ADD_FAILURE() << name << ".road has no second start";
   return steps;
 }
 

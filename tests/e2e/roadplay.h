@@ -25,8 +25,9 @@ RoadResult PlayRoad(const std::string& program, const Road& road, const std::str
 // Reads a road file of tests/e2e/roads by its name, `before` put ahead of its steps; fails the
 // test on a bad road.
 Road LoadRoad(const std::string& name, const std::string& before = "");
-// The steps of a road's first start, its "restart" line included: the way into a road that
-// continues from what that start leaves behind (a save).
-std::string FirstStartOf(const std::string& name);
+// The steps of the first start of each named road in turn, each closed by its "restart" line (a
+// road of one start is taken whole and closed by one): the way into a road that continues from
+// what those starts leave behind (a save).
+std::string FirstStartsOf(const std::vector<std::string>& names);
 
 }  // namespace e2e

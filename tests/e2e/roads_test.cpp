@@ -16,7 +16,7 @@ struct RoadCase {
   const char* name;     // of the test
   const char* before;   // road steps put before the file's, such as System.ini keys
   std::map<std::string, std::string> env;
-  const char* after = nullptr;  // a road whose first start is played first
+  std::vector<std::string> after = {};  // roads whose first starts are played first, in turn
 };
 
 class Roads : public ::testing::TestWithParam<RoadCase> {};
@@ -26,7 +26,7 @@ TEST_P(Roads, PlayAsWritten) {
   GTEST_SKIP() << "the program is not built";
 #else
   const RoadCase& c = GetParam();
-  Road road = LoadRoad(c.road, (c.after ? FirstStartOf(c.after) : std::string()) + c.before);
+  Road road = LoadRoad(c.road, FirstStartsOf(c.after) + c.before);
   ASSERT_FALSE(road.starts.empty());
   std::string folder = (std::filesystem::temp_directory_path() /
                         ("korv-e2e-" + std::string(c.name) + "-" + std::to_string(getpid()))).string();
@@ -47,8 +47,9 @@ TEST_P(Roads, PlayAsWritten) {
 INSTANTIATE_TEST_SUITE_P(E2E, Roads,
                          ::testing::Values(RoadCase{"title", "Title", "", {}}, RoadCase{"main", "Main", "", {}},
                                            RoadCase{"retreat", "Retreat", "", {}},
-                                           RoadCase{"forest", "Forest", "", {}, "main"},
-                                           RoadCase{"lost", "Lost", "", {}, "main"},
+                                           RoadCase{"forest", "Forest", "", {}, {"main"}},
+                                           RoadCase{"castle", "Castle", "", {}, {"main", "forest"}},
+                                           RoadCase{"lost", "Lost", "", {}, {"main"}},
                                            RoadCase{"tour", "Direct3D16", "ini Bpp 16 # a 16-bit window\n",
                                                     {{"KORV_DESKTOP_BPP", "16"}}},
                                            RoadCase{"tour", "DirectDraw32", "ini Direct3D 0 # DirectDraw\n", {}},

@@ -410,7 +410,7 @@ void WriteEnemies(GameFolder& folder) {
   list.push_back(Enemy("ゴーレム", CLASS_GOLEM, 6, 0,
                        {Action(AI_ATTACK, 1, 1, 10),
                         Action(AI_SKILL, SKILL_GROUND, 2, 10, {Condition(SUBJECT_SELF, COND_LAND, LAND_FLOOR, CMP_EQ), Condition(SUBJECT_SELF, COND_SP, 6, CMP_GE)})}));
-  list.push_back(Enemy("まじょうヴァルグ", CLASS_WARLOCK, 9, ITEM_LANTERN_ROD,
+  list.push_back(Enemy("まじょうヴァルグ", CLASS_WARLOCK, 6, ITEM_LANTERN_ROD,
                        {Action(AI_ATTACK, 1, 1, 10),
                         Action(AI_SKILL, SKILL_THUNDER, 2, 10, {Condition(SUBJECT_SELF, COND_SP, 8, CMP_GE), Condition(SUBJECT_OPPONENT, COND_HP, 50, CMP_GE, 1)}),
                         Action(AI_SKILL, SKILL_DARK_ORB, 2, 10, {Condition(SUBJECT_SELF, COND_TIME, 50, CMP_LE, 1)}),
