@@ -42,7 +42,7 @@ struct Look {
   std::string shot, other;
   int x = 0, y = 0, w = 1, h = 1;
   int palette = 0;
-  int line = 0;  // in the road file, for the failure's message
+  int line = 0;  // in the road file, for the failure's message; below 0 in the steps put before it
 };
 
 // One start of the program.

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,7 +87,8 @@ bool SameColour(uint32_t got, uint32_t want, bool sixteen) {
 
 void CheckLook(const Look& look, const fs::path& frames, const std::vector<uint32_t>& palette, bool sixteen,
                std::vector<std::string>& failures) {
-  std::string where = "line " + std::to_string(look.line) + ": ";
+  std::string where = look.line > 0 ? "line " + std::to_string(look.line) + ": "
+                                    : "line " + std::to_string(-look.line) + " of the steps played before it: ";
   Picture a = ReadPicture(frames / (look.shot + ".bmp"));
   if (!a.ok) return failures.push_back(where + "frame " + look.shot + " was not presented");
   if (look.kind == Look::kPalette) {
@@ -129,8 +131,12 @@ Road LoadRoad(const std::string& name, const std::string& before) {
   std::string error;
   std::string text = ReadText(fs::path(ROADS_DIR) / (name + ".road"));
   EXPECT_FALSE(text.empty()) << name << ".road is missing";
-  text = before + text;
-  EXPECT_TRUE(ParseRoad(text, road, error)) << name << ".road " << error;
+  EXPECT_TRUE(ParseRoad(before + text, road, error)) << name << ".road, after " << before.size()
+                                                     << " bytes of steps put before it: " << error;
+  // A failure names the line in the road file; a check of the steps put before it, a line of those.
+  const int nBefore = static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+  for (Start& s : road.starts)
+    for (Look& look : s.looks) look.line = look.line > nBefore ? look.line - nBefore : -look.line;
   return road;
 }
 
