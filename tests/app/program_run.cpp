@@ -10,26 +10,12 @@
 #include <sstream>
 #include <vector>
 
-extern char** environ;
+#include "support/childenv.h"
 
 namespace programrun {
 
 Run Start(const std::string& folder, const std::map<std::string, std::string>& env, const char* program) {
-  std::map<std::string, std::string> all = {{"KORV_HEADLESS", "1"},
-                                            {"SDL_VIDEODRIVER", "dummy"},
-                                            {"SDL_AUDIODRIVER", "dummy"},
-                                            {"KORV_SOUND_DEVICE", "none"},
-                                            {"KORV_RUNTIME_DIR", folder + "/.runtime"}};
-  for (const auto& [name, value] : env) all[name] = value;
-  std::vector<std::string> strings;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    if (!all.count(entry.substr(0, entry.find('=')))) strings.push_back(entry);
-  }
-  for (const auto& [name, value] : all) strings.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& s : strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  ChildEnvironment environment(folder, env);
   Run run;
   run.pid = fork();
   if (run.pid == 0) {
@@ -38,7 +24,7 @@ Run Start(const std::string& folder, const std::map<std::string, std::string>& e
     FILE* err = std::fopen("stderr.txt", "a");
     if (err) dup2(fileno(err), 2);
     char* argv[] = {const_cast<char*>(program), nullptr};
-    execve(program, argv, envp.data());
+    execve(program, argv, environment.envp());
     _exit(127);
   }
   return run;

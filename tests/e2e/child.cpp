@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
-extern char** environ;
+#include "support/childenv.h"
 
 namespace e2e {
 namespace {
@@ -37,21 +37,7 @@ double NowSeconds() {
 
 ChildRun RunChild(const std::string& program, const std::string& folder,
                   const std::map<std::string, std::string>& env, int timeout_ms, int sample_ms) {
-  std::map<std::string, std::string> all = {{"KORV_HEADLESS", "1"},
-                                            {"SDL_VIDEODRIVER", "dummy"},
-                                            {"SDL_AUDIODRIVER", "dummy"},
-                                            {"KORV_SOUND_DEVICE", "none"},
-                                            {"KORV_RUNTIME_DIR", folder + "/.runtime"}};
-  for (const auto& [name, value] : env) all[name] = value;
-  std::vector<std::string> strings;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    if (!all.count(entry.substr(0, entry.find('=')))) strings.push_back(entry);
-  }
-  for (const auto& [name, value] : all) strings.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& s : strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  ChildEnvironment environment(folder, env);
 
   ChildRun run;
   double start = NowSeconds();
@@ -61,7 +47,7 @@ ChildRun RunChild(const std::string& program, const std::string& folder,
     if (chdir(folder.c_str()) != 0) _exit(126);
     if (FILE* err = std::fopen("stderr.txt", "a")) dup2(fileno(err), 2);
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), argv, envp.data());
+    execve(program.c_str(), argv, environment.envp());
     _exit(127);
   }
   double deadline = start + timeout_ms / 1000.0, next_sample = start;
