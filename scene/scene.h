@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <new>
 
 #include "platform/pad.h"
 #include "scene/globals.h"
@@ -81,6 +82,18 @@ class SceneManager {
 
   const SceneOps* m_pOps;  // SCENE_COUNT rows, set by the program before the first frame
 };
+
+// The row of the scene kept in the manager's pointer P, for a table of complete scene classes:
+// made (false when the allocation failed), deleted with the pointer cleared, found through P.
+template <class S, S* SceneManager::*P>
+SceneOps SceneOpsOf() {
+  return SceneOps{[](SceneManager& mgr) { return (mgr.*P = new (std::nothrow) S) != nullptr; },
+                  [](SceneManager& mgr) {
+                    delete (mgr.*P);
+                    mgr.*P = nullptr;
+                  },
+                  [](const SceneManager& mgr) -> SceneBase* { return mgr.*P; }};
+}
 
 // Every member is zero before start-up, so the title is the first scene.
 extern SceneManager SceneMgr;

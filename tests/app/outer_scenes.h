@@ -9,24 +9,14 @@
 #include "app/title.h"
 #include "app/worldmap.h"
 
-template <class S, S* SceneManager::*P>
-SceneOps OuterOpsOf() {
-  return SceneOps{[](SceneManager& m) { return (m.*P = new S) != nullptr; },
-                  [](SceneManager& m) {
-                    delete (m.*P);
-                    m.*P = nullptr;
-                  },
-                  [](const SceneManager& m) -> SceneBase* { return m.*P; }};
-}
-
 inline SceneOps SwitchedToOnly() {
   return SceneOps{[](SceneManager&) { return true; }, [](SceneManager&) {},
                   [](const SceneManager&) -> SceneBase* { return nullptr; }};
 }
 
 inline const SceneOps kOuterOps[SCENE_COUNT] = {
-    OuterOpsOf<TitleScene, &SceneManager::m_pTitle>(), OuterOpsOf<CampScene, &SceneManager::m_pCamp>(),
-    OuterOpsOf<WorldMapScene, &SceneManager::m_pWorldMap>(), SwitchedToOnly(), SwitchedToOnly()};
+    SceneOpsOf<TitleScene, &SceneManager::m_pTitle>(), SceneOpsOf<CampScene, &SceneManager::m_pCamp>(),
+    SceneOpsOf<WorldMapScene, &SceneManager::m_pWorldMap>(), SwitchedToOnly(), SwitchedToOnly()};
 
 class OuterScenes : public OuterWorld {
  protected:

@@ -16,16 +16,6 @@
 // The stage's side of the fight, as the stage scene holds it.
 class StageScene : public BattleHandOver {};
 
-template <class S, S* SceneManager::*P>
-SceneOps BattleOpsOf() {
-  return SceneOps{[](SceneManager& m) { return (m.*P = new S) != nullptr; },
-                  [](SceneManager& m) {
-                    delete (m.*P);
-                    m.*P = nullptr;
-                  },
-                  [](const SceneManager& m) -> SceneBase* { return m.*P; }};
-}
-
 // Palette numbers of the test's sheets.
 enum {
   COLOR_WINDOW = 5,
@@ -130,7 +120,7 @@ class BattleSceneTest : public BattleWorldOn<DDFixture> {
     static const SceneOps none = {[](SceneManager&) { return false; }, [](SceneManager&) {},
                                   [](const SceneManager&) -> SceneBase* { return nullptr; }};
     static const SceneOps ops[SCENE_COUNT] = {
-        none, none, none, BattleOpsOf<StageScene, &SceneManager::m_pStage>(), BattleOpsOf<BattleScene, &SceneManager::m_pBattle>()};
+        none, none, none, SceneOpsOf<StageScene, &SceneManager::m_pStage>(), SceneOpsOf<BattleScene, &SceneManager::m_pBattle>()};
     EndScenes();
     SceneMgr.m_pOps = ops;
     SceneMgr.SetFrameRate(frameRate_);

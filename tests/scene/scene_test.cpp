@@ -53,20 +53,10 @@ class WorldMapScene : public LoggingScene<SCENE_WORLDMAP> {};
 class StageScene : public LoggingScene<SCENE_STAGE> {};
 class BattleScene : public LoggingScene<SCENE_BATTLE> {};
 
-template <class S, S* SceneManager::*P>
-SceneOps OpsOf() {
-  return SceneOps{[](SceneManager& m) { return (m.*P = new S) != nullptr; },
-                  [](SceneManager& m) {
-                    delete (m.*P);
-                    m.*P = nullptr;
-                  },
-                  [](const SceneManager& m) -> SceneBase* { return m.*P; }};
-}
-
 const SceneOps kOps[SCENE_COUNT] = {
-    OpsOf<TitleScene, &SceneManager::m_pTitle>(), OpsOf<CampScene, &SceneManager::m_pCamp>(),
-    OpsOf<WorldMapScene, &SceneManager::m_pWorldMap>(), OpsOf<StageScene, &SceneManager::m_pStage>(),
-    OpsOf<BattleScene, &SceneManager::m_pBattle>()};
+    SceneOpsOf<TitleScene, &SceneManager::m_pTitle>(), SceneOpsOf<CampScene, &SceneManager::m_pCamp>(),
+    SceneOpsOf<WorldMapScene, &SceneManager::m_pWorldMap>(), SceneOpsOf<StageScene, &SceneManager::m_pStage>(),
+    SceneOpsOf<BattleScene, &SceneManager::m_pBattle>()};
 
 class SceneChain : public ::testing::Test {
  protected:
