@@ -4,6 +4,7 @@
 // DirectDraw, the end that a frame which cannot restore the screen brings.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -43,15 +44,21 @@ class IdleScene : public SceneBase {
 
 IdleScene* g_pIdle = nullptr;
 
+// The program's scene table with its title played by a test's scene, kept in *ppTitle.
+template <class S, S** ppTitle>
+std::array<SceneOps, SCENE_COUNT> ProgramTableWithTitle() {
+  return {SceneOps{[](SceneManager&) { return (*ppTitle = new S) != nullptr; },
+                   [](SceneManager&) {
+                     delete *ppTitle;
+                     *ppTitle = nullptr;
+                   },
+                   [](const SceneManager&) -> SceneBase* { return *ppTitle; }},
+          GameSceneOps[1], GameSceneOps[2], GameSceneOps[3], GameSceneOps[4]};
+}
+
 TEST_F(GameThreadTest, RunsFramesOnlyWhileTheProgramIsActiveAndEndsOnQuit) {
-  SceneOps ops[SCENE_COUNT] = {{[](SceneManager&) { return (g_pIdle = new IdleScene) != nullptr; },
-                                [](SceneManager&) {
-                                  delete g_pIdle;
-                                  g_pIdle = nullptr;
-                                },
-                                [](const SceneManager&) -> SceneBase* { return g_pIdle; }},
-                               GameSceneOps[1], GameSceneOps[2], GameSceneOps[3], GameSceneOps[4]};
-  SceneMgr.m_pOps = ops;
+  const auto ops = ProgramTableWithTitle<IdleScene, &g_pIdle>();
+  SceneMgr.m_pOps = ops.data();
   bAppActive = 0;
   Thread game;
   ASSERT_TRUE(game.Start(GameThreadProc, nullptr));
@@ -84,14 +91,8 @@ ThrowingScene* g_pThrowing = nullptr;
 // before it.
 TEST_F(GameThreadTest, SceneWhoseSetUpThrewIsNotRunAgainWhileTheCloseIsOnTheWay) {
   // The title throws; the other scenes are the program's own.
-  SceneOps ops[SCENE_COUNT] = {{[](SceneManager&) { return (g_pThrowing = new ThrowingScene) != nullptr; },
-                                [](SceneManager&) {
-                                  delete g_pThrowing;
-                                  g_pThrowing = nullptr;
-                                },
-                                [](const SceneManager&) -> SceneBase* { return g_pThrowing; }},
-                               GameSceneOps[1], GameSceneOps[2], GameSceneOps[3], GameSceneOps[4]};
-  SceneMgr.m_pOps = ops;
+  const auto ops = ProgramTableWithTitle<ThrowingScene, &g_pThrowing>();
+  SceneMgr.m_pOps = ops.data();
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(SceneMgr.Frame());
   EXPECT_EQ(g_nHandlerRuns.load(), 0);
   MSG msg;
@@ -123,14 +124,8 @@ TEST_F(FailedFrameTest, UnrestorableScreenEndsTheGameThreadAndClosesTheWindow) {
   SceneMgr = SceneManager{};
   SceneMgr.SetFrameRate(60);
   IniSettings[INI_TESTMODE] = 0;
-  SceneOps ops[SCENE_COUNT] = {{[](SceneManager&) { return (g_pIdle = new IdleScene) != nullptr; },
-                                [](SceneManager&) {
-                                  delete g_pIdle;
-                                  g_pIdle = nullptr;
-                                },
-                                [](const SceneManager&) -> SceneBase* { return g_pIdle; }},
-                               GameSceneOps[1], GameSceneOps[2], GameSceneOps[3], GameSceneOps[4]};
-  SceneMgr.m_pOps = ops;
+  const auto ops = ProgramTableWithTitle<IdleScene, &g_pIdle>();
+  SceneMgr.m_pOps = ops.data();
   bTestPlay = 1;
   bAppActive = 1;
   Thread game;
