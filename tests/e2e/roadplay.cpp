@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <errno.h>
-#include <iconv.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include <sstream>
 
 #include "pixel/bmp.h"
+#include "text/sjis.h"
 
 namespace fs = std::filesystem;
 
@@ -39,23 +37,6 @@ void SetIni(const fs::path& folder, const std::vector<std::pair<std::string, std
   }
   std::ofstream out(folder / "System.ini", std::ios::binary);
   for (const std::string& line : lines) out << line << "\n";
-}
-
-// The program writes its report in Shift-JIS; the roads are UTF-8.
-std::string Utf8FromSjis(const std::string& sjis) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == iconv_t(-1)) return sjis;
-  std::string out(sjis.size() * 3 + 1, '\0');
-  char* in = const_cast<char*>(sjis.data());
-  char* to = out.data();
-  size_t in_left = sjis.size(), out_left = out.size();
-  while (in_left && iconv(cd, &in, &in_left, &to, &out_left) == size_t(-1)) {
-    if (errno != EILSEQ && errno != EINVAL) break;
-    *to++ = '?', --out_left, ++in, --in_left;  // a byte CP932 does not map
-  }
-  iconv_close(cd);
-  out.resize(out.size() - out_left);
-  return out;
 }
 
 struct Picture {
@@ -194,7 +175,8 @@ RoadResult PlayRoad(const std::string& program, const Road& road, const std::str
     for (const Look& look : s.looks) CheckLook(look, frames, palette, sixteen, result.failures);
     for (const std::string& file : s.files)
       if (!fs::exists(fs::path(folder) / file)) result.failures.push_back(start + file + " was not written");
-    std::string report = Utf8FromSjis(ReadText(fs::path(folder) / "Report_Game.txt"));
+    // The program writes its report in Shift-JIS; the roads are UTF-8.
+    std::string report = wincore::sjis_to_utf8(ReadText(fs::path(folder) / "Report_Game.txt"));
     for (const std::string& text : s.report)
       if (report.find(text) == std::string::npos) result.failures.push_back(start + "the report lacks " + text);
   }
